@@ -1,0 +1,102 @@
+#include "app/artwork.h"
+
+#include "app/failure.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace mofu {
+
+namespace {
+
+struct PictureSource {
+    Picture picture;
+    QRect rect;
+    char const* svg;   // drawn on its own, or nullptr when cut from the background
+    bool talking_face; // the background's face with the smaller mouth laid over it
+};
+
+constexpr QSize window_size { 320, 64 };
+
+// Front-to-back stacking lives in the window; this is only where each picture is and what it shows.
+std::array<PictureSource, 9> const sources { {
+    { Picture::Image1, { 0, 0, 320, 64 }, nullptr, false },
+    { Picture::Image2, { 0, 0, 320, 8 }, nullptr, false },
+    { Picture::Image3, { 0, 16, 64, 16 }, nullptr, false },
+    { Picture::Image4, { 304, 16, 16, 16 }, nullptr, false },
+    { Picture::Image5, { 8, 16, 32, 32 }, nullptr, true },
+    { Picture::Image6, { 229, 45, 68, 16 }, ":/assets/launch.svg", false },
+    { Picture::Image7, { 298, 45, 16, 16 }, ":/assets/close.svg", false },
+    { Picture::Image8, { 229, 45, 68, 16 }, ":/assets/launch_pressed.svg", false },
+    { Picture::Image9, { 298, 45, 16, 16 }, ":/assets/close_pressed.svg", false },
+} };
+
+QSvgRenderer& load(QSvgRenderer& renderer, char const* path)
+{
+    if (!renderer.load(QString::fromLatin1(path)) || !renderer.isValid())
+        throw Failure(std::string("cannot load the built-in picture ") + path);
+    return renderer;
+}
+
+// Device pixels for a logical rectangle: its edges rounded, so neighbouring cuts tile exactly.
+QRect device_rect(QRect const& logical, qreal ratio)
+{
+    auto const edge = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+    return QRect(QPoint(edge(logical.left()), edge(logical.top())),
+        QPoint(edge(logical.left() + logical.width()) - 1, edge(logical.top() + logical.height()) - 1));
+}
+
+QImage blank(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Renders an SVG whose view box is `logical` into a device-pixel image of `device` size,
+// placing the view box origin at `origin` (device pixels), so a cut keeps its alignment.
+void render_into(QImage& image, QSvgRenderer& renderer, QSizeF logical_size, qreal ratio, QPointF origin = {})
+{
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF(-origin, logical_size * ratio));
+}
+
+}
+
+QRect picture_rect(Picture picture) { return sources[static_cast<std::size_t>(picture)].rect; }
+
+Artwork::Artwork(qreal device_pixel_ratio)
+    : m_ratio(device_pixel_ratio)
+{
+    QSvgRenderer back;
+    load(back, ":/assets/back.svg");
+    QRect const whole = device_rect(QRect(QPoint(), window_size), m_ratio);
+    QImage background = blank(whole.size());
+    render_into(background, back, window_size, m_ratio);
+
+    QSvgRenderer talking;
+    load(talking, ":/assets/face_talking.svg");
+
+    for (auto const& source : sources) {
+        QRect const cut = device_rect(source.rect, m_ratio);
+        QImage image;
+        if (source.svg != nullptr) {
+            QSvgRenderer renderer;
+            image = blank(cut.size());
+            render_into(image, load(renderer, source.svg), source.rect.size(), m_ratio);
+        } else {
+            image = background.copy(cut);
+            if (source.talking_face)
+                render_into(image, talking, window_size, m_ratio, cut.topLeft());
+        }
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(m_ratio);
+        m_pixmaps[static_cast<std::size_t>(source.picture)] = pixmap;
+    }
+}
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/toolkit.h"
+
+#include <QPixmap>
+#include <QRect>
+
+#include <array>
+
+namespace mofu {
+
+// Where each picture control sits in the window, in logical pixels.
+QRect picture_rect(Picture picture);
+
+// Every picture of the window, rendered from the vector artwork for one device
+// pixel ratio. The pictures that show the background at their places are cut
+// from one rendering of it, so they match it pixel for pixel at any ratio.
+class Artwork {
+public:
+    explicit Artwork(qreal device_pixel_ratio);
+
+    [[nodiscard]] QPixmap const& picture(Picture picture) const { return m_pixmaps[static_cast<std::size_t>(picture)]; }
+    [[nodiscard]] qreal device_pixel_ratio() const { return m_ratio; }
+
+private:
+    qreal m_ratio;
+    std::array<QPixmap, 9> m_pixmaps;
+};
+
+}

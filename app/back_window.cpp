@@ -1,0 +1,329 @@
+#include "app/back_window.h"
+
+#include "actions/companion.h"
+#include "app/failure.h"
+#include "app/platform.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace mofu {
+
+namespace {
+
+constexpr float twips_per_pixel = 15.0F;
+constexpr int text_row_top = 16;
+constexpr int text_row_height = 16;
+
+int to_pixels(float twips)
+{
+    // Far beyond any screen, but never past what an int holds.
+    double const pixels = std::clamp(static_cast<double>(twips) / twips_per_pixel, -1.0e7, 1.0e7);
+    return static_cast<int>(std::lround(pixels));
+}
+
+float to_twips(int pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
+
+std::int16_t button_mask(Qt::MouseButtons buttons)
+{
+    std::int16_t mask = 0;
+    if (buttons & Qt::LeftButton)
+        mask |= 1;
+    if (buttons & Qt::RightButton)
+        mask |= 2;
+    if (buttons & Qt::MiddleButton)
+        mask |= 4;
+    return mask;
+}
+
+std::int16_t shift_mask(Qt::KeyboardModifiers modifiers)
+{
+    std::int16_t mask = 0;
+    if (modifiers & Qt::ShiftModifier)
+        mask |= 1;
+    if (modifiers & Qt::ControlModifier)
+        mask |= 2;
+    if (modifiers & Qt::AltModifier)
+        mask |= 4;
+    return mask;
+}
+
+QString placeholder_caption()
+{
+    QStringList repeats;
+    for (int n = 0; n < 12; ++n)
+        repeats << QStringLiteral("動作試験中");
+    return repeats.join(QString(4, QChar(0x3000)));
+}
+
+}
+
+QFont ticker_font()
+{
+    static QStringList const preferred { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+        QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP") };
+    QStringList const installed = QFontDatabase::families();
+    QFont font;
+    auto const found = std::find_if(preferred.begin(), preferred.end(),
+        [&](QString const& family) { return installed.contains(family, Qt::CaseInsensitive); });
+    if (found != preferred.end())
+        font.setFamilies({ *found });
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(12);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+PictureControl::PictureControl(QWidget* parent, Picture picture)
+    : QWidget(parent)
+    , m_picture(picture)
+{
+    setGeometry(picture_rect(picture));
+}
+
+void PictureControl::set_pixmap(QPixmap const& pixmap)
+{
+    m_pixmap = pixmap;
+    update();
+}
+
+void PictureControl::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), m_pixmap);
+}
+
+TickerLabel::TickerLabel(QWidget* parent)
+    : QWidget(parent)
+{
+    setFont(ticker_font());
+    m_text.setTextFormat(Qt::PlainText);
+    // The text is laid out once per headline, not on every step it moves.
+    m_text.setPerformanceHint(QStaticText::AggressiveCaching);
+    QFontMetrics const metrics(font());
+    m_baseline = std::max(0, (text_row_height - metrics.height()) / 2);
+}
+
+void TickerLabel::set_caption(QString const& text)
+{
+    m_text.setText(text);
+    m_text.prepare(QTransform(), font());
+    resize(QFontMetrics(font()).horizontalAdvance(text), text_row_height);
+    update();
+}
+
+void TickerLabel::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawStaticText(QPointF(0, m_baseline), m_text);
+}
+
+BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_on_failure(std::move(on_failure))
+{
+    setWindowTitle(QStringLiteral("もふ電波NEWS"));
+    setFixedSize(320, 64);
+
+    // Created back to front: each control lies in front of those made before it.
+    auto add_picture = [this](Picture picture, bool visible) {
+        auto* control = new PictureControl(this, picture);
+        control->setVisible(visible);
+        m_pictures[static_cast<std::size_t>(picture)] = control;
+        return control;
+    };
+    add_picture(Picture::Image1, true);
+    m_label = new TickerLabel(this);
+    m_label->move(to_pixels(4560), text_row_top);
+    m_label->set_caption(placeholder_caption());
+    add_picture(Picture::Image2, true)->setMouseTracking(true);
+    add_picture(Picture::Image3, true);
+    add_picture(Picture::Image4, true);
+    add_picture(Picture::Image5, false);
+    add_picture(Picture::Image6, true);
+    add_picture(Picture::Image7, true);
+    add_picture(Picture::Image8, false);
+    add_picture(Picture::Image9, false);
+    for (Picture const watched : { Picture::Image2, Picture::Image6, Picture::Image7 })
+        control(watched)->installEventFilter(this);
+
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] { dispatch([this] { m_back->Timer1_Timer(); }); });
+
+    m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
+}
+
+BackWindow::~BackWindow() = default;
+
+PictureControl* BackWindow::control(Picture picture) const { return m_pictures[static_cast<std::size_t>(picture)]; }
+
+void BackWindow::dispatch(std::function<void()> const& handler)
+{
+    if (m_ended)
+        return;
+    try {
+        handler();
+    } catch (std::exception const& failure) {
+        m_timer.stop();
+        m_ended = true;
+        m_on_failure(failure.what());
+    }
+}
+
+void BackWindow::render_artwork()
+{
+    qreal const ratio = devicePixelRatioF();
+    if (m_artwork && m_artwork->device_pixel_ratio() == ratio)
+        return;
+    m_artwork.emplace(ratio);
+    for (auto* picture : m_pictures)
+        picture->set_pixmap(m_artwork->picture(picture->picture()));
+}
+
+void BackWindow::show_window()
+{
+    render_artwork();
+    keep_off_taskbar(*this);
+    show();
+    // A screen of another pixel ratio gets pictures rendered for it, not stretched.
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); },
+        Qt::UniqueConnection);
+}
+
+void BackWindow::set_timer_interval(int milliseconds)
+{
+    if (milliseconds > 0)
+        m_timer.start(milliseconds);
+    else
+        m_timer.stop();
+}
+
+void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
+
+void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+
+void BackWindow::set_label_left(float twips) { m_label->move(to_pixels(twips), m_label->y()); }
+
+float BackWindow::label_left() const { return to_twips(m_label->x()); }
+
+float BackWindow::label_width() const { return to_twips(m_label->width()); }
+
+float BackWindow::window_left() const { return to_twips(pos().x()); }
+
+float BackWindow::window_top() const { return to_twips(pos().y()); }
+
+void BackWindow::set_window_left(float twips) { move(to_pixels(twips), pos().y()); }
+
+void BackWindow::set_window_top(float twips) { move(pos().x(), to_pixels(twips)); }
+
+void BackWindow::start_program(std::string const& name)
+{
+    char const* path = std::getenv("PATH");
+    ProgramStart const start = resolve_program(name, std::filesystem::current_path(), path != nullptr ? path : "");
+    QProcess process;
+    process.setProgram(QString::fromStdString(start.program.string()));
+    QStringList arguments;
+    for (auto const& argument : start.arguments)
+        arguments << QString::fromStdString(argument);
+    process.setArguments(arguments);
+    if (!process.startDetached())
+        throw Failure("cannot start the companion program \"" + name + "\" (" + start.program.string()
+            + "): " + process.errorString().toStdString());
+}
+
+void BackWindow::unload()
+{
+    m_timer.stop();
+    close();
+}
+
+void BackWindow::end()
+{
+    m_ended = true;
+    QCoreApplication::exit(0);
+}
+
+bool BackWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == control(Picture::Image2))
+        strip_event(event);
+    else if (watched == control(Picture::Image6))
+        button_event(Picture::Image6, event);
+    else if (watched == control(Picture::Image7))
+        button_event(Picture::Image7, event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void BackWindow::strip_event(QEvent* event)
+{
+    auto const type = event->type();
+    if (type == QEvent::Enter && m_system_move) {
+        end_system_move();
+        return;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Measured from where the window is now, as the logic moves it, so that a
+    // move the window system has not yet carried out cannot make it jump.
+    QPointF const pixels = compositor_moves_windows() ? mouse->position() : mouse->globalPosition() - QPointF(pos());
+    float const X = static_cast<float>(pixels.x()) * twips_per_pixel;
+    float const Y = static_cast<float>(pixels.y()) * twips_per_pixel;
+    std::int16_t const Shift = shift_mask(mouse->modifiers());
+
+    if (type == QEvent::MouseButtonPress) {
+        dispatch([&] { m_back->Image2_MouseDown(button_mask(mouse->button()), Shift, X, Y); });
+        // The compositor moves the window itself and may never report the release.
+        if (compositor_moves_windows() && windowHandle() != nullptr && windowHandle()->startSystemMove())
+            m_system_move = true;
+    } else if (type == QEvent::MouseMove) {
+        dispatch([&] { m_back->Image2_MouseMove(button_mask(mouse->buttons()), Shift, X, Y); });
+    } else if (m_system_move) {
+        end_system_move();
+    } else {
+        dispatch([&] { m_back->Image2_MouseUp(button_mask(mouse->button()), Shift, X, Y); });
+    }
+}
+
+void BackWindow::end_system_move()
+{
+    m_system_move = false;
+    dispatch([this] { m_back->Image2_MouseUp(0, 0, 0, 0); });
+}
+
+void BackWindow::button_event(Picture button, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressed_button = button;
+        return;
+    }
+    // A click is a press and a release over the same button.
+    bool const clicked = m_pressed_button == button && control(button)->rect().contains(mouse->position().toPoint());
+    m_pressed_button = Picture::Image1;
+    if (!clicked)
+        return;
+    if (button == Picture::Image6)
+        dispatch([this] { m_back->Image6_Click(); });
+    else
+        dispatch([this] { m_back->Image7_Click(); });
+}
+
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/artwork.h"
+#include "app/back.h"
+#include "app/toolkit.h"
+
+#include <QPointer>
+#include <QStaticText>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mofu {
+
+// A picture control: draws its picture, nothing else; mouse input it does not use
+// goes to the window, never to the control behind it.
+class PictureControl final : public QWidget {
+public:
+    PictureControl(QWidget* parent, Picture picture);
+    void set_pixmap(QPixmap const& pixmap);
+    [[nodiscard]] Picture picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Picture m_picture;
+    QPixmap m_pixmap;
+};
+
+// The ticker text: one line, transparent, as wide as its text.
+class TickerLabel final : public QWidget {
+public:
+    explicit TickerLabel(QWidget* parent);
+    void set_caption(QString const& text);
+    [[nodiscard]] QString caption() const { return m_text.text(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStaticText m_text;
+    int m_baseline = 0;
+};
+
+// The window `back` on Qt: its controls in their stacking order, the timer, and
+// the toolkit operations the logic calls. Events go to the logic's handlers.
+class BackWindow final : public QWidget, public Toolkit {
+public:
+    using FailureHandler = std::function<void(std::string const&)>;
+
+    BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder = {});
+    ~BackWindow() override;
+
+    [[nodiscard]] Back& back() { return *m_back; }
+    [[nodiscard]] PictureControl* control(Picture picture) const;
+    [[nodiscard]] TickerLabel* label() const { return m_label; }
+    [[nodiscard]] QTimer const& timer() const { return m_timer; }
+    [[nodiscard]] bool ended() const { return m_ended; }
+
+    // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
+    void dispatch(std::function<void()> const& handler);
+
+    void show_window() override;
+    void set_timer_interval(int milliseconds) override;
+    void set_visible(Picture picture, bool visible) override;
+    void set_caption(std::string const& text) override;
+    void set_label_left(float twips) override;
+    [[nodiscard]] float label_left() const override;
+    [[nodiscard]] float label_width() const override;
+    [[nodiscard]] float window_left() const override;
+    [[nodiscard]] float window_top() const override;
+    void set_window_left(float twips) override;
+    void set_window_top(float twips) override;
+    void start_program(std::string const& name) override;
+    void unload() override;
+    void end() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void render_artwork();
+    void strip_event(QEvent* event);
+    void button_event(Picture button, QEvent* event);
+    void end_system_move();
+
+    FailureHandler m_on_failure;
+    std::array<PictureControl*, 9> m_pictures {};
+    TickerLabel* m_label = nullptr;
+    QTimer m_timer;
+    std::unique_ptr<Back> m_back;
+    std::optional<Artwork> m_artwork;
+    Picture m_pressed_button = Picture::Image1;
+    bool m_system_move = false;
+    bool m_ended = false;
+};
+
+// The label's face: the named Japanese font when installed, else the first of
+// its stand-ins in a fixed order, the metric-compatible one first.
+QFont ticker_font();
+
+}

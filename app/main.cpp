@@ -1,0 +1,26 @@
+#include "app/back_window.h"
+#include "app/failure_report.h"
+#include "app/platform.h"
+
+#include <QApplication>
+
+namespace mofu {
+
+// Module1's start-up procedure: show the window; the program lives on in its handlers.
+void Main(Back& back) { back.Show(); }
+
+}
+
+int main(int argc, char* argv[])
+{
+    (void)argc;
+    mofu::prefer_xwayland();
+    // The program has no command line: Qt is shown the program's name alone.
+    int qt_argc = 1;
+    QApplication application(qt_argc, argv);
+
+    mofu::ClockRandom random;
+    mofu::BackWindow window(random, mofu::report_failure);
+    window.dispatch([&] { mofu::Main(window.back()); });
+    return QApplication::exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace mofu {
+
+// On a Wayland session a client cannot place its own window; through XWayland
+// it can. Decided before the application object exists, and only when the user
+// has not chosen a Qt platform.
+void prefer_xwayland();
+
+// Native Wayland: the compositor moves the window, the program cannot.
+bool compositor_moves_windows();
+
+// Keeps the window off the taskbar and pager where the window system has such
+// hints (X11); call before the window is first shown.
+void keep_off_taskbar(QWidget& window);
+
+}

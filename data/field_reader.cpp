@@ -1,0 +1,254 @@
+#include "data/field_reader.h"
+
+#include "app/failure.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <iconv.h>
+#include <sys/stat.h>
+
+namespace mofu {
+
+namespace {
+
+constexpr int CR = '\r';
+constexpr int LF = '\n';
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+std::string hex_bytes(std::string_view bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char const b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 0xF];
+    }
+    return out;
+}
+
+iconv_t as_iconv(void* handle) { return static_cast<iconv_t>(handle); }
+
+}
+
+FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
+    : m_name(std::move(name))
+    , m_buffer(65536)
+{
+    auto const path = folder.empty() ? std::filesystem::path(m_name) : folder / m_name;
+    auto const where = [&] {
+        std::error_code ec;
+        auto dir = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(folder, ec);
+        return ec ? std::string("the working folder") : "the working folder " + dir.string();
+    };
+
+    m_file = std::fopen(path.c_str(), "rb");
+    if (m_file == nullptr)
+        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": " + std::strerror(errno));
+    struct stat info {};
+    if (fstat(fileno(m_file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": it is a folder, not a file");
+    }
+
+    auto const cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        std::fclose(m_file);
+        m_file = nullptr;
+        throw Failure("cannot read \"" + m_name + "\": this system has no code page 932 decoder (iconv \"CP932\")");
+    }
+    m_iconv = cd;
+}
+
+FieldReader::~FieldReader() { close(); }
+
+void FieldReader::close()
+{
+    if (m_iconv != nullptr) {
+        iconv_close(as_iconv(m_iconv));
+        m_iconv = nullptr;
+    }
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}
+
+void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
+{
+    throw Failure(m_name + ", line " + std::to_string(where.line) + ", field " + std::to_string(where.field) + ": "
+        + std::string(cause));
+}
+
+void FieldReader::refill()
+{
+    if (m_eof || m_file == nullptr)
+        return;
+    m_buffer_pos = 0;
+    m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    if (m_buffer_len == 0) {
+        if (std::ferror(m_file))
+            throw Failure("cannot read \"" + m_name + "\" at line " + std::to_string(m_line) + ": "
+                + std::strerror(errno));
+        m_eof = true;
+    }
+}
+
+int FieldReader::peek()
+{
+    if (m_buffer_pos == m_buffer_len)
+        refill();
+    return m_buffer_pos < m_buffer_len ? m_buffer[m_buffer_pos] : end_of_file;
+}
+
+int FieldReader::get()
+{
+    int const c = peek();
+    if (c != end_of_file)
+        ++m_buffer_pos;
+    return c;
+}
+
+// Moves to the start of the next field; false when none is left.
+bool FieldReader::skip_to_field()
+{
+    for (;;) {
+        while (is_blank(peek()))
+            get();
+        int const c = peek();
+        if (m_after_comma)
+            return true; // an empty field, possibly, ends at this line end or at the end of the file
+        if (c == end_of_file)
+            return false;
+        if (c != CR && c != LF)
+            return true;
+        end_field(); // a blank line
+    }
+}
+
+// Consumes the delimiter after a field: a comma, a line end or the end of the file.
+void FieldReader::end_field()
+{
+    int const c = get();
+    if (c == ',') {
+        m_after_comma = true;
+        return;
+    }
+    m_after_comma = false;
+    if (c == CR && peek() == LF)
+        get();
+    if (c != end_of_file) {
+        ++m_line;
+        m_fields_on_line = 0;
+    }
+}
+
+bool FieldReader::at_end() { return !skip_to_field(); }
+
+FieldPosition FieldReader::next_position()
+{
+    skip_to_field();
+    return { m_line, m_fields_on_line + 1 };
+}
+
+std::string FieldReader::read_raw(std::string_view what)
+{
+    if (!skip_to_field())
+        throw Failure(m_name + ", line " + std::to_string(m_line) + ": the file ends where " + std::string(what)
+            + " was expected");
+    m_last = { m_line, ++m_fields_on_line };
+    m_after_comma = false;
+
+    std::string bytes;
+    if (peek() == '"') {
+        get();
+        for (;;) {
+            int const c = get();
+            if (c == end_of_file)
+                fail_at(m_last, "the file ends inside the double quotes of " + std::string(what));
+            if (c == CR || c == LF)
+                fail_at(m_last, "the line ends inside the double quotes of " + std::string(what));
+            if (c == '"') {
+                if (peek() != '"')
+                    break;
+                get();
+            }
+            bytes += static_cast<char>(c);
+        }
+        while (is_blank(peek()))
+            get();
+        int const next = peek();
+        if (next != ',' && next != CR && next != LF && next != end_of_file)
+            fail_at(m_last, "unexpected text after the closing double quote of " + std::string(what));
+    } else {
+        for (int c = peek(); c != ',' && c != CR && c != LF && c != end_of_file; c = peek())
+            bytes += static_cast<char>(get());
+        while (!bytes.empty() && is_blank(static_cast<unsigned char>(bytes.back())))
+            bytes.pop_back();
+    }
+    end_field();
+    return bytes;
+}
+
+std::string FieldReader::decode(std::string const& bytes) const
+{
+    auto const cd = as_iconv(m_iconv);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(bytes.size() * 3 + 4, '\0');
+    auto* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char* outp = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(cd, &in, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1)) {
+        auto const offset = static_cast<std::size_t>(in - bytes.data());
+        auto const bad = std::string_view(bytes).substr(offset, 2);
+        if (errno == EINVAL)
+            fail_at(m_last, "the text ends inside a double-byte character (byte " + hex_bytes(bad.substr(0, 1))
+                + "); the file is not valid Shift-JIS (code page 932)");
+        fail_at(m_last, "bytes " + hex_bytes(bad) + " at byte " + std::to_string(offset + 1)
+            + " of the field are not valid Shift-JIS (code page 932)");
+    }
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+std::string FieldReader::read_text(std::string_view what) { return decode(read_raw(what)); }
+
+std::int16_t FieldReader::read_int16(std::string_view what)
+{
+    std::string bytes = read_raw(what);
+    std::string_view digits(bytes);
+    while (!digits.empty() && is_blank(static_cast<unsigned char>(digits.front())))
+        digits.remove_prefix(1);
+    while (!digits.empty() && is_blank(static_cast<unsigned char>(digits.back())))
+        digits.remove_suffix(1);
+    bool const negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+        digits.remove_prefix(1);
+
+    long value = 0;
+    auto const [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    bool const plain = !digits.empty() && digits.front() >= '0' && digits.front() <= '9' && ec == std::errc {}
+        && end == digits.data() + digits.size();
+    if (negative)
+        value = -value;
+    if (!plain || value < INT16_MIN || value > INT16_MAX) {
+        // A long field is cut short in the message; what is shown is enough to find it.
+        constexpr std::size_t shown_max = 40;
+        std::string const head = bytes.substr(0, shown_max);
+        std::string shown;
+        try {
+            shown = "\"" + decode(head) + (bytes.size() > shown_max ? "...\"" : "\"");
+        } catch (Failure const&) {
+            shown = "bytes " + hex_bytes(head.substr(0, 8));
+        }
+        fail_at(m_last, "expected " + std::string(what) + ", a whole number from -32768 to 32767, but found " + shown);
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+}

@@ -1,0 +1,86 @@
+#include "data/news_data.h"
+
+#include "app/failure.h"
+#include "data/field_reader.h"
+
+namespace mofu {
+
+namespace {
+
+// Messages count templates and parts from 1, as a person reading the file does.
+std::string part_name(int i, int j) { return "part " + std::to_string(j + 1) + " of template " + std::to_string(i + 1); }
+
+void load_word_list(NewsData& data, int i, std::filesystem::path const& folder)
+{
+    std::string const filename = NewsData::word_files[static_cast<std::size_t>(i)];
+    FieldReader file(folder, filename);
+    auto& words = data.words[static_cast<std::size_t>(i)];
+    int j = 0;
+    while (!file.at_end()) {
+        if (j == NewsData::words_per_list)
+            file.fail_at(file.next_position(), "a 1026th word; a word list holds at most 1025 words");
+        words[static_cast<std::size_t>(j)] = file.read_text("word " + std::to_string(j + 1));
+        ++j;
+    }
+    file.close();
+    data.word_max[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(j - 1);
+}
+
+// A part the composer could not use is refused here, before any window shows,
+// rather than on the tick that first draws its template, minutes later.
+void check_kind(FieldReader const& file, news_part const& part, int i, int j)
+{
+    if (part.kind > NewsData::list_count)
+        file.fail_at(file.last_position(),
+            "the kind of " + part_name(i, j) + " is " + std::to_string(part.kind)
+                + ", outside the allowed range: at most 4 (1 to 4 name a word list, 0 or less a plain text)");
+}
+
+void check_slot(FieldReader const& file, news_part const& part, int i, int j)
+{
+    if (part.kind > 0 && (part.slot < 0 || part.slot >= NewsData::slot_count))
+        file.fail_at(file.last_position(),
+            "the slot of " + part_name(i, j) + " is " + std::to_string(part.slot)
+                + ", outside the allowed range 0 to 20");
+}
+
+void load_templates(NewsData& data, std::filesystem::path const& folder)
+{
+    FieldReader file(folder, NewsData::template_file);
+    int i = 0;
+    data.part_count[0] = file.read_int16("the count of template 1");
+    while (data.part_count[static_cast<std::size_t>(i)] > 0) {
+        int const count = data.part_count[static_cast<std::size_t>(i)];
+        auto& parts = data.parts[static_cast<std::size_t>(i)];
+        for (int j = 0; j < count; ++j) {
+            if (j == NewsData::parts_per_template)
+                file.fail_at(file.next_position(),
+                    "template " + std::to_string(i + 1) + " has " + std::to_string(count)
+                        + " parts; a template holds at most 21");
+            auto& part = parts[static_cast<std::size_t>(j)];
+            part.text = file.read_text("the text of " + part_name(i, j));
+            part.kind = file.read_int16("the kind of " + part_name(i, j));
+            check_kind(file, part, i, j);
+            part.slot = part.kind == 0 ? std::int16_t { 0 } : file.read_int16("the slot of " + part_name(i, j));
+            check_slot(file, part, i, j);
+        }
+        ++i;
+        if (i == NewsData::template_capacity + 1)
+            file.fail_at(file.next_position(), "a 256th template; the file holds at most 255 templates");
+        data.part_count[static_cast<std::size_t>(i)] = file.read_int16("the count of template " + std::to_string(i + 1)
+            + " (or 0 to end the templates)");
+    }
+    file.close();
+    data.msg_num = static_cast<std::int16_t>(i - 1);
+}
+
+}
+
+void load_news(NewsData& data, std::filesystem::path const& folder)
+{
+    for (int i = 0; i < NewsData::list_count; ++i)
+        load_word_list(data, i, folder);
+    load_templates(data, folder);
+}
+
+}

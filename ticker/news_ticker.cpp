@@ -1,0 +1,70 @@
+#include "app/back.h"
+#include "app/failure.h"
+
+#include <cmath>
+
+namespace mofu {
+
+namespace {
+
+constexpr std::int32_t start_left = 4560; // the left edge of the end cap
+constexpr std::int32_t end_edge = 960;    // the right edge of the left panel
+constexpr std::int32_t step = 45;         // 3 pixels a tick
+
+}
+
+void Back::compose_headline()
+{
+    lbl_pos = start_left;
+    m_toolkit.set_label_left(static_cast<float>(lbl_pos));
+    msg.clear();
+    slot_used.fill(0);
+
+    auto const templates = checked_add<std::int16_t>(news.msg_num, 1, "the template count");
+    auto const i = static_cast<std::int16_t>(std::floor(m_random.next() * static_cast<double>(templates)));
+
+    // Counted up rather than to count - 1, so a terminating count of -32768 cannot overflow.
+    int const count = news.part_count.at(static_cast<std::size_t>(i));
+    for (int j = 0; j < count; ++j) {
+        auto const& p = news.parts.at(static_cast<std::size_t>(i)).at(static_cast<std::size_t>(j));
+        msg += p.text;
+        if (p.kind <= 0)
+            continue;
+        auto const k = static_cast<std::size_t>(checked_sub<std::int16_t>(p.kind, 1, "the word list index"));
+        auto const s = static_cast<std::size_t>(p.slot);
+        auto& used = slot_used.at(k);
+        // A slot draws while its number is ahead of the words drawn so far; else it repeats its word.
+        if (p.slot > used) {
+            auto const n = static_cast<std::int32_t>(
+                std::floor(m_random.next() * static_cast<double>(news.word_max.at(k)) + 1.0));
+            slot_word.at(k).at(s) = news.words.at(k).at(static_cast<std::size_t>(n));
+            used = checked_add<std::int16_t>(used, 1, "the words drawn for a list");
+        }
+        msg += slot_word.at(k).at(s);
+    }
+    m_toolkit.set_caption(msg);
+}
+
+void Back::news_tick()
+{
+    if (substate == 0) {
+        compose_headline();
+    } else {
+        face = static_cast<std::int16_t>((substate / 2) % 2);
+        m_toolkit.set_visible(Picture::Image5, face == 1);
+
+        float const width = m_toolkit.label_width();
+        float const left = m_toolkit.label_left();
+        float const limit = checked_position(end_edge - static_cast<double>(width), "the end test of the headline");
+        if (limit > left)
+            substate = -1; // gone behind the left panel: the next tick composes
+        else
+            lbl_pos = checked_sub(lbl_pos, step, "the headline position");
+    }
+    substate = checked_add(substate, 1, "the tick count");
+    m_toolkit.set_label_left(static_cast<float>(lbl_pos));
+}
+
+void Back::drag_tick() { }
+
+}
