@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs BINARY in the working folder under a private Xvfb with openbox for SECONDS,
+# then saves a screenshot of its window to OUT.png (and a 4x zoom beside it).
+#   scripts/headless-shot.sh BINARY OUT.png [SECONDS]
+set -euo pipefail
+binary=$1 out=$2 seconds=${3:-5}
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$scratch/display")"
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+
+"$binary" &
+pids+=($!)
+sleep "$seconds"
+if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+    echo "The program ended before the screenshot; see its message above." >&2
+    exit 1
+fi
+geometry=$(xwininfo -name "もふ電波NEWS" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w"x"h"+"x"+"y}')
+mkdir -p "$(dirname "$out")"
+import -window root -crop "$geometry" +repage "$out"
+convert "$out" -filter point -resize 400% "${out%.png}-4x.png"

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "app/random_source.h"
+#include "app/toolkit.h"
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace mofu::testing {
+
+// Draws given in advance; running out is a test failure, not a silent zero.
+class ScriptedRandom final : public RandomSource {
+public:
+    ScriptedRandom() = default;
+    ScriptedRandom(std::initializer_list<double> draws)
+        : pending(draws)
+    {
+    }
+    void seed_from_clock() override { ++seeds; }
+    double next() override
+    {
+        if (pending.empty())
+            throw std::logic_error("the test gave no more random draws");
+        double const r = pending.front();
+        pending.pop_front();
+        ++drawn;
+        return r;
+    }
+    void push(std::initializer_list<double> draws) { pending.insert(pending.end(), draws); }
+
+    std::deque<double> pending;
+    int seeds = 0;
+    int drawn = 0;
+};
+
+// A toolkit that remembers what the logic asked of it and answers like a window
+// whose label is `width_of(caption)` twips wide.
+class FakeToolkit final : public Toolkit {
+public:
+    void show_window() override { log.push_back("show"); }
+    void set_timer_interval(int milliseconds) override
+    {
+        timer_interval = milliseconds;
+        log.push_back("timer " + std::to_string(milliseconds));
+    }
+    void set_visible(Picture picture, bool visible) override
+    {
+        visible_pictures[picture] = visible;
+        ++visibility_sets[picture];
+    }
+    void set_caption(std::string const& text) override
+    {
+        caption = text;
+        ++captions_set;
+        log.push_back("caption");
+    }
+    void set_label_left(float twips) override
+    {
+        left = twips;
+        log.push_back("left " + std::to_string(static_cast<int>(twips)));
+    }
+    [[nodiscard]] float label_left() const override { return left; }
+    [[nodiscard]] float label_width() const override { return width_of ? width_of(caption) : 0.0F; }
+    [[nodiscard]] float window_left() const override { return window_x; }
+    [[nodiscard]] float window_top() const override { return window_y; }
+    void set_window_left(float twips) override
+    {
+        window_x = twips;
+        log.push_back("window left");
+    }
+    void set_window_top(float twips) override
+    {
+        window_y = twips;
+        log.push_back("window top");
+    }
+    void start_program(std::string const& name) override
+    {
+        log.push_back("start " + name);
+        if (start_fails)
+            throw std::runtime_error("cannot start " + name);
+        started.push_back(name);
+    }
+    void unload() override { log.push_back("unload"); }
+    void end() override
+    {
+        log.push_back("end");
+        ended = true;
+    }
+
+    [[nodiscard]] bool shown(Picture picture) const
+    {
+        auto const found = visible_pictures.find(picture);
+        return found != visible_pictures.end() && found->second;
+    }
+
+    std::function<float(std::string const&)> width_of;
+    std::vector<std::string> log;
+    std::map<Picture, bool> visible_pictures;
+    std::map<Picture, int> visibility_sets;
+    std::vector<std::string> started;
+    std::string caption;
+    int captions_set = 0;
+    int timer_interval = 0;
+    float left = 0;
+    float window_x = 0;
+    float window_y = 0;
+    bool start_fails = false;
+    bool ended = false;
+};
+
+// A fresh folder for data files, removed with the fixture.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder");
+        path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempFolder(TempFolder const&) = delete;
+    TempFolder& operator=(TempFolder const&) = delete;
+
+    // Writes `bytes` as they stand: tests spell Shift-JIS as escaped bytes.
+    void write(std::string const& name, std::string const& bytes) const
+    {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path path;
+};
+
+}
