@@ -35,8 +35,10 @@ void Back::compose_headline()
         auto& used = slot_used.at(k);
         // A slot draws while its number is ahead of the words drawn so far; else it repeats its word.
         if (p.slot > used) {
+            // floor(r * max) + 1 rather than floor(r * max + 1): the same index, except that
+            // adding 1 before the floor can round an r just below 1 up past the last word.
             auto const n = static_cast<std::int32_t>(
-                std::floor(m_random.next() * static_cast<double>(news.word_max.at(k)) + 1.0));
+                std::floor(m_random.next() * static_cast<double>(news.word_max.at(k))) + 1.0);
             slot_word.at(k).at(s) = news.words.at(k).at(static_cast<std::size_t>(n));
             used = checked_add<std::int16_t>(used, 1, "the words drawn for a list");
         }

@@ -75,6 +75,8 @@ public:
     {
         window_x = twips;
         log.push_back("window left");
+        if (after_window_left)
+            after_window_left();
     }
     void set_window_top(float twips) override
     {
@@ -102,6 +104,7 @@ public:
     }
 
     std::function<float(std::string const&)> width_of;
+    std::function<void()> after_window_left;
     std::vector<std::string> log;
     std::map<Picture, bool> visible_pictures;
     std::map<Picture, int> visibility_sets;
