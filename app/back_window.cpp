@@ -199,8 +199,7 @@ void BackWindow::show_window()
     keep_off_taskbar(*this);
     show();
     // A screen of another pixel ratio gets pictures rendered for it, not stretched.
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); },
-        Qt::UniqueConnection);
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); });
 }
 
 void BackWindow::set_timer_interval(int milliseconds)

@@ -24,6 +24,7 @@ public:
     PictureControl(QWidget* parent, Picture picture);
     void set_pixmap(QPixmap const& pixmap);
     [[nodiscard]] Picture picture() const { return m_picture; }
+    [[nodiscard]] QPixmap const& pixmap() const { return m_pixmap; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
