@@ -37,10 +37,12 @@ xcb_atom_t intern(xcb_connection_t* connection, char const* name)
 
 void keep_off_taskbar(QWidget& window)
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return;
     // Qt keeps the states it finds on the unmapped window when it maps it.
     xcb_atom_t const states[] = { intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
         intern(connection, "_NET_WM_STATE_SKIP_PAGER") };
