@@ -5,10 +5,7 @@
 #include "app/platform.h"
 
 #include <QCoreApplication>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProcess>
 #include <QWindow>
 
@@ -21,17 +18,15 @@ namespace mofu {
 namespace {
 
 constexpr float twips_per_pixel = 15.0F;
-constexpr int text_row_top = 16;
-constexpr int text_row_height = 16;
 
 int to_pixels(float twips)
 {
-    // Far beyond any screen, but never past what an int holds.
-    double const pixels = std::clamp(static_cast<double>(twips) / twips_per_pixel, -1.0e7, 1.0e7);
+    // Far beyond any screen or headline, but never past what an int holds.
+    double const pixels = std::clamp(static_cast<double>(twips) / twips_per_pixel, -1.0e9, 1.0e9);
     return static_cast<int>(std::lround(pixels));
 }
 
-float to_twips(int pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
+float to_twips(qint64 pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
 
 std::int16_t button_mask(Qt::MouseButtons buttons)
 {
@@ -67,70 +62,6 @@ QString placeholder_caption()
 
 }
 
-QFont ticker_font()
-{
-    static QStringList const preferred { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-        QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP") };
-    QStringList const installed = QFontDatabase::families();
-    QFont font;
-    auto const found = std::find_if(preferred.begin(), preferred.end(),
-        [&](QString const& family) { return installed.contains(family, Qt::CaseInsensitive); });
-    if (found != preferred.end())
-        font.setFamilies({ *found });
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(12);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    return font;
-}
-
-PictureControl::PictureControl(QWidget* parent, Picture picture)
-    : QWidget(parent)
-    , m_picture(picture)
-{
-    setGeometry(picture_rect(picture));
-}
-
-void PictureControl::set_pixmap(QPixmap const& pixmap)
-{
-    m_pixmap = pixmap;
-    update();
-}
-
-void PictureControl::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    painter.drawPixmap(QPointF(0, 0), m_pixmap);
-}
-
-TickerLabel::TickerLabel(QWidget* parent)
-    : QWidget(parent)
-{
-    setFont(ticker_font());
-    m_text.setTextFormat(Qt::PlainText);
-    // The text is laid out once per headline, not on every step it moves.
-    m_text.setPerformanceHint(QStaticText::AggressiveCaching);
-    QFontMetrics const metrics(font());
-    m_baseline = std::max(0, (text_row_height - metrics.height()) / 2);
-}
-
-void TickerLabel::set_caption(QString const& text)
-{
-    m_text.setText(text);
-    m_text.prepare(QTransform(), font());
-    resize(QFontMetrics(font()).horizontalAdvance(text), text_row_height);
-    update();
-}
-
-void TickerLabel::paintEvent(QPaintEvent* /*event*/)
-{
-    QPainter painter(this);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawStaticText(QPointF(0, m_baseline), m_text);
-}
-
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_on_failure(std::move(on_failure))
@@ -147,7 +78,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
     };
     add_picture(Picture::Image1, true);
     m_label = new TickerLabel(this);
-    m_label->move(to_pixels(4560), text_row_top);
+    m_label->set_left(to_pixels(4560));
     m_label->set_caption(placeholder_caption());
     add_picture(Picture::Image2, true)->setMouseTracking(true);
     add_picture(Picture::Image3, true);
@@ -214,11 +145,11 @@ void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->
 
 void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
 
-void BackWindow::set_label_left(float twips) { m_label->move(to_pixels(twips), m_label->y()); }
+void BackWindow::set_label_left(float twips) { m_label->set_left(to_pixels(twips)); }
 
-float BackWindow::label_left() const { return to_twips(m_label->x()); }
+float BackWindow::label_left() const { return to_twips(m_label->left()); }
 
-float BackWindow::label_width() const { return to_twips(m_label->width()); }
+float BackWindow::label_width() const { return to_twips(m_label->text_width()); }
 
 float BackWindow::window_left() const { return to_twips(pos().x()); }
 

@@ -2,10 +2,10 @@
 
 #include "app/artwork.h"
 #include "app/back.h"
+#include "app/picture_control.h"
+#include "app/ticker_label.h"
 #include "app/toolkit.h"
 
-#include <QPointer>
-#include <QStaticText>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,38 +16,6 @@
 #include <string>
 
 namespace mofu {
-
-// A picture control: draws its picture, nothing else; mouse input it does not use
-// goes to the window, never to the control behind it.
-class PictureControl final : public QWidget {
-public:
-    PictureControl(QWidget* parent, Picture picture);
-    void set_pixmap(QPixmap const& pixmap);
-    [[nodiscard]] Picture picture() const { return m_picture; }
-    [[nodiscard]] QPixmap const& pixmap() const { return m_pixmap; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    Picture m_picture;
-    QPixmap m_pixmap;
-};
-
-// The ticker text: one line, transparent, as wide as its text.
-class TickerLabel final : public QWidget {
-public:
-    explicit TickerLabel(QWidget* parent);
-    void set_caption(QString const& text);
-    [[nodiscard]] QString caption() const { return m_text.text(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QStaticText m_text;
-    int m_baseline = 0;
-};
 
 // The window `back` on Qt: its controls in their stacking order, the timer, and
 // the toolkit operations the logic calls. Events go to the logic's handlers.
@@ -101,9 +69,5 @@ private:
     bool m_system_move = false;
     bool m_ended = false;
 };
-
-// The label's face: the named Japanese font when installed, else the first of
-// its stand-ins in a fixed order, the metric-compatible one first.
-QFont ticker_font();
 
 }

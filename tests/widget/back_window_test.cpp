@@ -94,8 +94,8 @@ private slots:
                 children << widget;
         QCOMPARE(children, expected_back_to_front);
 
-        QCOMPARE(window->label()->geometry().topLeft(), QPoint(304, 16));
-        QCOMPARE(window->label()->height(), 16);
+        QCOMPARE(window->label()->geometry(), QRect(0, 16, 320, 16));
+        QCOMPARE(window->label()->left(), 304);
         QVERIFY(window->label()->caption().startsWith(QStringLiteral("動作試験中　　　　動作試験中")));
         for (auto const picture : { Picture::Image5, Picture::Image8, Picture::Image9 })
             QVERIFY(!window->control(picture)->isVisibleTo(window.get()));
@@ -171,7 +171,7 @@ private slots:
 
         // One tick later the headline is in, still under the end cap; the next one shows it.
         window->back().Timer1_Timer();
-        QCOMPARE(window->label()->x(), 304);
+        QCOMPARE(window->label()->left(), 304);
         QCOMPARE(image_of(window->grab()), expected);
         window->back().Timer1_Timer();
         QVERIFY(image_of(window->grab()) != expected);
@@ -184,12 +184,62 @@ private slots:
         for (std::string const text : { "", "A", "【速報】ねこ、ついに", "ｶﾀｶﾅ and 漢字" }) {
             window->set_caption(text);
             int const advance = QFontMetrics(window->label()->font()).horizontalAdvance(QString::fromStdString(text));
-            QCOMPARE(window->label()->width(), advance);
+            QCOMPARE(window->label()->text_width(), advance);
             QCOMPARE(window->label_width(), 15.0F * static_cast<float>(advance));
         }
         window->set_label_left(915);
-        QCOMPARE(window->label()->x(), 61);
+        QCOMPARE(window->label()->left(), 61);
         QCOMPARE(window->label_left(), 915.0F);
+    }
+
+    // Far wider than any widget may be: it keeps its true width and paints only what shows.
+    void aHugeCaptionKeepsItsWidthAndPaintsItsVisiblePart()
+    {
+        DataFolder data("0\r\n");
+        auto window = make_window(data.path);
+        window->dispatch([&] { window->back().Show(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        std::string const unit = "漢字かなカナABC";
+        std::string huge;
+        for (int n = 0; n < 200000; ++n)
+            huge += unit;
+        window->set_caption(huge);
+        double const unit_width = QFontMetricsF(window->label()->font()).horizontalAdvance(QString::fromStdString(unit));
+        double const width = static_cast<double>(window->label()->text_width());
+        QVERIFY2(std::abs(width - unit_width * 200000) < unit_width * 200, qPrintable(QString::number(width)));
+        QVERIFY(window->label()->text_width() > QWIDGETSIZE_MAX);
+
+        // Its middle, at the balloon's left edge: text shows in the row.
+        window->set_label_left(-15.0F * static_cast<float>(unit_width * 100000 - 64));
+        QVERIFY(window->label()->left() < -10000000);
+        QImage const shot = image_of(window->grab());
+        int dark = 0;
+        for (int x = 64; x < 304; ++x)
+            for (int y = 16; y < 32; ++y)
+                dark += qGray(shot.pixel(x * shot.width() / 320, y * shot.height() / 64)) < 96 ? 1 : 0;
+        QVERIFY(dark > 100);
+    }
+
+    void textReadsOnTheBalloonInLightAndDarkThemes_data()
+    {
+        QTest::addColumn<QColor>("window_text");
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("light theme black") << QColor(Qt::black) << QColor(Qt::black);
+        QTest::newRow("light theme navy") << QColor(0, 0, 128) << QColor(0, 0, 128);
+        QTest::newRow("dark theme near white") << QColor(252, 252, 252) << QColor(Qt::black);
+        QTest::newRow("dark theme grey") << QColor(170, 170, 170) << QColor(Qt::black);
+    }
+
+    void textReadsOnTheBalloonInLightAndDarkThemes()
+    {
+        QFETCH(QColor, window_text);
+        QFETCH(QColor, drawn);
+        DataFolder data("0\r\n");
+        auto window = make_window(data.path);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::WindowText, window_text);
+        window->setPalette(palette);
+        QCOMPARE(window->label()->text_colour(), drawn);
     }
 
     void theFontIsTheProportionalJapaneseFace()
@@ -214,7 +264,7 @@ private slots:
         QVERIFY(!window->isVisible());
         QVERIFY(!window->timer().isActive());
         window->dispatch([&] { window->back().Timer1_Timer(); });
-        QCOMPARE(window->label()->x(), 304);
+        QCOMPARE(window->label()->left(), 304);
     }
 
     void aCompanionThatCannotStartFailsWithThePressedLookShowing()

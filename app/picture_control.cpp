@@ -1,0 +1,28 @@
+#include "app/picture_control.h"
+
+#include "app/artwork.h"
+
+#include <QPainter>
+
+namespace mofu {
+
+PictureControl::PictureControl(QWidget* parent, Picture picture)
+    : QWidget(parent)
+    , m_picture(picture)
+{
+    setGeometry(picture_rect(picture));
+}
+
+void PictureControl::set_pixmap(QPixmap const& pixmap)
+{
+    m_pixmap = pixmap;
+    update();
+}
+
+void PictureControl::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.drawPixmap(QPointF(0, 0), m_pixmap);
+}
+
+}

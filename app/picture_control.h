@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/toolkit.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace mofu {
+
+// A picture control: draws its picture, nothing else; mouse input it does not use
+// goes to the window, never to the control behind it.
+class PictureControl final : public QWidget {
+public:
+    PictureControl(QWidget* parent, Picture picture);
+    void set_pixmap(QPixmap const& pixmap);
+    [[nodiscard]] Picture picture() const { return m_picture; }
+    [[nodiscard]] QPixmap const& pixmap() const { return m_pixmap; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Picture m_picture;
+    QPixmap m_pixmap;
+};
+
+}
