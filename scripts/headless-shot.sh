@@ -5,6 +5,7 @@
 set -euo pipefail
 binary=$1 out=$2 seconds=${3:-5}
 scratch=$(mktemp -d)
+export XDG_RUNTIME_DIR="$scratch"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
