@@ -129,6 +129,7 @@ void BackWindow::show_window()
     render_artwork();
     keep_off_taskbar(*this);
     show();
+    windowHandle()->installEventFilter(this);
     // A screen of another pixel ratio gets pictures rendered for it, not stretched.
     connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); });
 }
@@ -188,6 +189,20 @@ void BackWindow::end()
 
 bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // After a move by the compositor, whatever the window hears first from the
+    // pointer (enter, move, press or the release) means the move is over.
+    if (m_system_move && watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+            end_system_move();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == control(Picture::Image2))
         strip_event(event);
     else if (watched == control(Picture::Image6))
@@ -200,10 +215,6 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 void BackWindow::strip_event(QEvent* event)
 {
     auto const type = event->type();
-    if (type == QEvent::Enter && m_system_move) {
-        end_system_move();
-        return;
-    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return;
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -221,8 +232,6 @@ void BackWindow::strip_event(QEvent* event)
             m_system_move = true;
     } else if (type == QEvent::MouseMove) {
         dispatch([&] { m_back->Image2_MouseMove(button_mask(mouse->buttons()), Shift, X, Y); });
-    } else if (m_system_move) {
-        end_system_move();
     } else {
         dispatch([&] { m_back->Image2_MouseUp(button_mask(mouse->button()), Shift, X, Y); });
     }

@@ -11,13 +11,16 @@
 
 namespace mofu {
 
+bool should_prefer_xwayland(char const* qt_platform, char const* wayland_display, char const* x_display)
+{
+    auto const set = [](char const* value) { return value != nullptr && *value != '\0'; };
+    return !set(qt_platform) && set(wayland_display) && set(x_display);
+}
+
 void prefer_xwayland()
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (should_prefer_xwayland(std::getenv("QT_QPA_PLATFORM"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
+        qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
 bool compositor_moves_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -8,6 +8,8 @@ namespace mofu {
 // it can. Decided before the application object exists, and only when the user
 // has not chosen a Qt platform.
 void prefer_xwayland();
+// The decision itself, from the values of QT_QPA_PLATFORM, WAYLAND_DISPLAY and DISPLAY.
+bool should_prefer_xwayland(char const* qt_platform, char const* wayland_display, char const* x_display);
 
 // Native Wayland: the compositor moves the window, the program cannot.
 bool compositor_moves_windows();

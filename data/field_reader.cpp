@@ -157,9 +157,13 @@ FieldPosition FieldReader::next_position()
 
 std::string FieldReader::read_raw(std::string_view what)
 {
-    if (!skip_to_field())
-        throw Failure(m_name + ", line " + std::to_string(m_line) + ": the file ends where " + std::string(what)
-            + " was expected");
+    if (!skip_to_field()) {
+        if (!m_read_any)
+            throw Failure(m_name + ": the file holds no field, but " + std::string(what) + " was expected");
+        throw Failure(m_name + ", after line " + std::to_string(m_last.line) + ": the file ends where "
+            + std::string(what) + " was expected");
+    }
+    m_read_any = true;
     m_last = { m_line, ++m_fields_on_line };
     m_after_comma = false;
 

@@ -73,6 +73,7 @@ private:
     int m_line = 1;
     int m_fields_on_line = 0;
     bool m_after_comma = false;
+    bool m_read_any = false;
     FieldPosition m_last;
 };
 

@@ -1,6 +1,7 @@
 #include "app/artwork.h"
 #include "app/back_window.h"
 #include "app/failure.h"
+#include "app/platform.h"
 
 #include <QFontInfo>
 #include <QPainter>
@@ -353,6 +354,21 @@ private slots:
         QCOMPARE(pixmap.devicePixelRatio(), ratio);
         QCOMPARE(pixmap.size(), (QSizeF(320, 64) * ratio).toSize());
         QCOMPARE(window->grab().size(), (QSizeF(320, 64) * ratio).toSize());
+    }
+
+    void xwaylandIsPreferredOnlyWhenThereAndNotOverridden()
+    {
+        struct Case {
+            char const* qt_platform;
+            char const* wayland;
+            char const* display;
+            bool prefer;
+        };
+        for (auto const c : { Case { nullptr, "wayland-0", ":0", true }, Case { "", "wayland-0", ":1", true },
+                 Case { nullptr, "wayland-0", nullptr, false }, Case { nullptr, "wayland-0", "", false },
+                 Case { nullptr, nullptr, ":0", false }, Case { "wayland", "wayland-0", ":0", false },
+                 Case { "offscreen", "wayland-0", ":0", false } })
+            QCOMPARE(should_prefer_xwayland(c.qt_platform, c.wayland, c.display), c.prefer);
     }
 
     void everyCharacterOfTheSampleDataHasAGlyph()

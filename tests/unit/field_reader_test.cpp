@@ -1,0 +1,271 @@
+#include "app/failure.h"
+#include "data/field_reader.h"
+#include "tests/unit/test_support.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mofu::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char const* file_name = "fields.sys";
+
+struct Field {
+    int line = 0;
+    int field = 0;
+    std::string text;
+    bool operator==(Field const&) const = default;
+};
+
+void PrintTo(Field const& f, std::ostream* os) { *os << "{line " << f.line << ", field " << f.field << ", \"" << f.text << "\"}"; }
+
+// Every field of `bytes` with the place it began, read the way the word lists are read.
+std::vector<Field> read_fields(std::string const& bytes)
+{
+    TempFolder folder;
+    folder.write(file_name, bytes);
+    FieldReader reader(folder.path, file_name);
+    std::vector<Field> fields;
+    while (!reader.at_end()) {
+        std::string text = reader.read_text("the field");
+        fields.push_back({ reader.last_position().line, reader.last_position().field, std::move(text) });
+    }
+    return fields;
+}
+
+std::vector<std::string> texts_of(std::string const& bytes)
+{
+    std::vector<std::string> texts;
+    for (auto const& f : read_fields(bytes))
+        texts.push_back(f.text);
+    return texts;
+}
+
+// The message of the mofu::Failure that `run` throws; a test failure when it throws none.
+std::string failure_of(std::function<void()> const& run)
+{
+    try {
+        run();
+    } catch (Failure const& failure) {
+        return failure.what();
+    }
+    ADD_FAILURE() << "no mofu::Failure was thrown";
+    return {};
+}
+
+std::int16_t read_one_number(std::string const& bytes)
+{
+    TempFolder folder;
+    folder.write(file_name, bytes);
+    FieldReader reader(folder.path, file_name);
+    return reader.read_int16("the count");
+}
+
+TEST(FieldReaderSyntax, SplitsFieldsAndCountsLinesAndFields)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        std::vector<Field> fields;
+    };
+    std::vector<Case> const cases {
+        { "comma, CR LF, lone CR, lone LF, LF then CR, no line end at the end", "a,b\r\nc\rd\n\re",
+            { { 1, 1, "a" }, { 1, 2, "b" }, { 2, 1, "c" }, { 3, 1, "d" }, { 5, 1, "e" } } },
+        { "blank lines, empty or of blanks, hold no field", "\n  \r\n\t\na\r\r\n \t \nb\n\n",
+            { { 4, 1, "a" }, { 7, 1, "b" } } },
+        { "only blank lines", "\r\n \n\t\r", {} },
+        { "empty file", "", {} },
+        { "blanks around unquoted fields are trimmed, inner ones kept", "  a b \t,\t c  \r\n",
+            { { 1, 1, "a b" }, { 1, 2, "c" } } },
+        { "empty fields between commas and before a line end or the end", ",a,,\nb, \t\n,",
+            { { 1, 1, "" }, { 1, 2, "a" }, { 1, 3, "" }, { 1, 4, "" }, { 2, 1, "b" }, { 2, 2, "" }, { 3, 1, "" },
+                { 3, 2, "" } } },
+        { "a blank field between commas is empty", "a,  ,b", { { 1, 1, "a" }, { 1, 2, "" }, { 1, 3, "b" } } },
+        { "quoted fields hold commas, doubled quotes and their own blanks",
+            "\"a,b\",\"say \"\"hi\"\"\"\n  \" x \"  ,\"\"\t\n\"\"\"\"",
+            { { 1, 1, "a,b" }, { 1, 2, "say \"hi\"" }, { 2, 1, " x " }, { 2, 2, "" }, { 3, 1, "\"" } } },
+        { "a quote inside an unquoted field is ordinary", "a\"b,c\" d\"\n",
+            { { 1, 1, "a\"b" }, { 1, 2, "c\" d\"" } } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_fields(c.bytes), c.fields);
+    }
+}
+
+// A file is read in pieces: a CR LF or a field may be split between two of them, wherever
+// the split falls. Lines of three bytes, shifted by 0, 1 and 2 blanks, put a CR before
+// every possible split point in one of the three files.
+TEST(FieldReaderSyntax, LongFilesKeepTheirLinesAcrossReads)
+{
+    constexpr int lines = 100000;
+    std::string body;
+    for (int n = 0; n < lines; ++n)
+        body += "a\r\n";
+    for (std::string const shift : { "", " ", "  " }) {
+        SCOPED_TRACE("shifted by " + std::to_string(shift.size()));
+        auto const fields = read_fields(shift + body + "z");
+        ASSERT_EQ(fields.size(), static_cast<std::size_t>(lines) + 1);
+        EXPECT_EQ(fields[lines - 1], (Field { lines, 1, "a" }));
+        EXPECT_EQ(fields[lines], (Field { lines + 1, 1, "z" }));
+    }
+}
+
+TEST(FieldReaderCodePage, DecodesCodePage932AfterSplitting)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> const cases {
+        { "81 60 is the full-width tilde", "\x81\x60", { "\uFF5E" } },
+        { "87 40 is a circled digit one", "\x87\x40", { "\u2460" } },
+        { "B1 is a half-width katakana", "\xB1\xB2", { "\uFF71\uFF72" } },
+        { "a 5C trail byte belongs to its character, quoted or not", "\"\x95\x5C\",\x95\x5C\x95\x5C\n",
+            { "\u8868", "\u8868\u8868" } },
+        { "5C alone is a backslash", "\x5C,a\x5C\"", { "\\", "a\\\"" } },
+        { "blanks around double-byte text are trimmed", "  \x82\xA0 \x82\xA2\t,x", { "\u3042 \u3044", "x" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts_of(c.bytes), c.texts);
+    }
+}
+
+TEST(FieldReaderNumber, ReadsSixteenBitWholeNumbers)
+{
+    struct Case {
+        std::string bytes;
+        std::int16_t value;
+    };
+    std::vector<Case> const cases {
+        { "0", 0 },
+        { "+7", 7 },
+        { "-0", 0 },
+        { "007", 7 },
+        { "32767", 32767 },
+        { "-32768", -32768 },
+        { " \t-5 \n", -5 },
+        { "\"12\"", 12 },
+        { "\"-32768\",x", -32768 },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(read_one_number(c.bytes), c.value);
+    }
+}
+
+TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
+{
+    struct Case {
+        std::string bytes;
+        std::string shown;
+    };
+    std::vector<Case> const cases {
+        { ",5", "\"\"" },
+        { " \t,5", "\"\"" },
+        { "\"\"", "\"\"" },
+        { "1.5", "\"1.5\"" },
+        { "0x10", "\"0x10\"" },
+        { "1e3", "\"1e3\"" },
+        { "40000", "\"40000\"" },
+        { "32768", "\"32768\"" },
+        { "-32769", "\"-32769\"" },
+        { "99999999999999999999", "\"99999999999999999999\"" },
+        { "--5", "\"--5\"" },
+        { "+-5", "\"+-5\"" },
+        { "- 5", "\"- 5\"" },
+        { "-", "\"-\"" },
+        { "1 2", "\"1 2\"" },
+        { "abc", "\"abc\"" },
+        { "\x82\x50", "\"\uFF11\"" }, // a full-width digit is no digit
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string const message = failure_of([&] { read_one_number(c.bytes); });
+        EXPECT_THAT(message,
+            HasSubstr("fields.sys, line 1, field 1: expected the count, a whole number from -32768 to 32767, but found "
+                + c.shown));
+    }
+}
+
+TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        int good_fields; // read as text before the one that fails
+        bool number;     // whether the failing field is read as a number
+        std::vector<std::string> fragments;
+    };
+    std::vector<Case> const cases {
+        { "the file ends inside quotes", "a,b\n\"x,y", 2, false,
+            { "fields.sys, line 2, field 1: ", "the file ends inside the double quotes of the field" } },
+        { "a line ends inside quotes", "a,\"x\ny\",b", 1, false,
+            { "fields.sys, line 1, field 2: ", "the line ends inside the double quotes of the field" } },
+        { "a lone CR inside quotes", "\"x\ry\"", 0, false,
+            { "fields.sys, line 1, field 1: ", "the line ends inside the double quotes" } },
+        { "text after the closing quote", "a\n\n b,\"x\" y", 2, false,
+            { "fields.sys, line 3, field 2: ", "unexpected text after the closing double quote of the field" } },
+        { "bytes that are not code page 932", "a\r\nb\r\nc,x\x85\x40", 3, false,
+            { "fields.sys, line 3, field 2: ", "bytes 85 40 at byte 2 of the field are not valid Shift-JIS" } },
+        { "a lead byte cut by the comma", "a,b,x\x82,\x40\n", 2, false,
+            { "fields.sys, line 1, field 3: ", "the text ends inside a double-byte character (byte 82)" } },
+        { "a lead byte cut by the end of the file", "\x82\xA0\x82", 0, false,
+            { "fields.sys, line 1, field 1: ", "(byte 82)", "not valid Shift-JIS" } },
+        { "a number that is not one", "1,2\n3,abc", 3, true,
+            { "fields.sys, line 2, field 2: ", "expected the field, a whole number", "found \"abc\"" } },
+        { "reading past the end", "a\n", 1, false,
+            { "fields.sys, after line 1: ", "the file ends where the field was expected" } },
+        { "reading past the end after blank lines", "a,b\r\n\r\n  \r\n", 2, true,
+            { "fields.sys, after line 1: ", "the file ends where the field was expected" } },
+        { "reading an empty file", "", 0, true, { "fields.sys: ", "the file holds no field, but the field was expected" } },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write(file_name, c.bytes);
+        FieldReader reader(folder.path, file_name);
+        for (int i = 0; i < c.good_fields; ++i)
+            reader.read_text("a good field");
+        std::string const message = failure_of([&] {
+            if (c.number)
+                reader.read_int16("the field");
+            else
+                reader.read_text("the field");
+        });
+        for (auto const& fragment : c.fragments)
+            EXPECT_THAT(message, HasSubstr(fragment));
+    }
+}
+
+// The program itself passes no folder: the files are then looked up in the current directory.
+TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
+{
+    TempFolder folder;
+    folder.write("Here.sys", "here");
+    struct InFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        explicit InFolder(std::filesystem::path const& path) { std::filesystem::current_path(path); }
+        ~InFolder() { std::filesystem::current_path(before); }
+        InFolder(InFolder const&) = delete;
+        InFolder& operator=(InFolder const&) = delete;
+    } const in_folder(folder.path);
+    EXPECT_EQ(FieldReader({}, "Here.sys").read_text("the word"), "here");
+    EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
+        "cannot open \"None.sys\" in the working folder " + std::filesystem::canonical(folder.path).string()
+            + ": No such file or directory");
+}
+
+}
+}
