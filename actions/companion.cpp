@@ -50,8 +50,8 @@ std::filesystem::path find_executable(std::string const& name, std::vector<std::
 
 }
 
-ProgramStart resolve_program(std::string const& name, std::filesystem::path const& working_folder,
-    std::string_view path_variable)
+ProgramStart resolve_program(
+    std::string const& name, std::filesystem::path const& working_folder, std::string_view path_variable)
 {
     auto const folders = path_folders(path_variable);
     std::filesystem::path found;

@@ -15,7 +15,7 @@ namespace {
 struct PictureSource {
     Picture picture;
     QRect rect;
-    char const* svg;   // drawn on its own, or nullptr when cut from the background
+    char const* svg; // drawn on its own, or nullptr when cut from the background
     bool talking_face; // the background's face with the smaller mouth laid over it
 };
 

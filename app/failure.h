@@ -15,7 +15,7 @@ public:
 
 // Integer arithmetic that the program guards: an overflow is a failure, never a wrap.
 template <typename Int>
-Int checked_add(Int a, Int b, const char* what)
+Int checked_add(Int a, Int b, char const* what)
 {
     Int result {};
     if (__builtin_add_overflow(a, b, &result))
@@ -24,7 +24,7 @@ Int checked_add(Int a, Int b, const char* what)
 }
 
 template <typename Int>
-Int checked_sub(Int a, Int b, const char* what)
+Int checked_sub(Int a, Int b, char const* what)
 {
     Int result {};
     if (__builtin_sub_overflow(a, b, &result))
@@ -33,7 +33,7 @@ Int checked_sub(Int a, Int b, const char* what)
 }
 
 // A floating-point result that is about to become a window or label position.
-inline float checked_position(double value, const char* what)
+inline float checked_position(double value, char const* what)
 {
     auto const f = static_cast<float>(value);
     if (!(f == f) || f > std::numeric_limits<float>::max() || f < -std::numeric_limits<float>::max())

@@ -13,8 +13,8 @@ void report_failure(std::string const& message)
     std::fprintf(stderr, "mofunews: %s\n", message.c_str());
     std::fflush(stderr);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("もふ電波NEWS"), QString::fromStdString(message),
-            QMessageBox::Ok);
+        QMessageBox box(
+            QMessageBox::Critical, QStringLiteral("もふ電波NEWS"), QString::fromStdString(message), QMessageBox::Ok);
         box.exec();
     }
     // Leave at once: no handler of the window may run after a failure.

@@ -47,8 +47,8 @@ void keep_off_taskbar(QWidget& window)
     if (connection == nullptr)
         return;
     // Qt keeps the states it finds on the unmapped window when it maps it.
-    xcb_atom_t const states[] = { intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-        intern(connection, "_NET_WM_STATE_SKIP_PAGER") };
+    xcb_atom_t const states[]
+        = { intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"), intern(connection, "_NET_WM_STATE_SKIP_PAGER") };
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
         intern(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection);

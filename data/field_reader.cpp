@@ -48,7 +48,7 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     m_file = std::fopen(path.c_str(), "rb");
     if (m_file == nullptr)
         throw Failure("cannot open \"" + m_name + "\" in " + where() + ": " + std::strerror(errno));
-    struct stat info {};
+    struct stat info { };
     if (fstat(fileno(m_file), &info) == 0 && S_ISDIR(info.st_mode)) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -92,8 +92,8 @@ void FieldReader::refill()
     m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
     if (m_buffer_len == 0) {
         if (std::ferror(m_file))
-            throw Failure("cannot read \"" + m_name + "\" at line " + std::to_string(m_line) + ": "
-                + std::strerror(errno));
+            throw Failure(
+                "cannot read \"" + m_name + "\" at line " + std::to_string(m_line) + ": " + std::strerror(errno));
         m_eof = true;
     }
 }
@@ -211,10 +211,12 @@ std::string FieldReader::decode(std::string const& bytes) const
         auto const offset = static_cast<std::size_t>(in - bytes.data());
         auto const bad = std::string_view(bytes).substr(offset, 2);
         if (errno == EINVAL)
-            fail_at(m_last, "the text ends inside a double-byte character (byte " + hex_bytes(bad.substr(0, 1))
-                + "); the file is not valid Shift-JIS (code page 932)");
-        fail_at(m_last, "bytes " + hex_bytes(bad) + " at byte " + std::to_string(offset + 1)
-            + " of the field are not valid Shift-JIS (code page 932)");
+            fail_at(m_last,
+                "the text ends inside a double-byte character (byte " + hex_bytes(bad.substr(0, 1))
+                    + "); the file is not valid Shift-JIS (code page 932)");
+        fail_at(m_last,
+            "bytes " + hex_bytes(bad) + " at byte " + std::to_string(offset + 1)
+                + " of the field are not valid Shift-JIS (code page 932)");
     }
     out.resize(out.size() - out_left);
     return out;

@@ -8,7 +8,10 @@ namespace mofu {
 namespace {
 
 // Messages count templates and parts from 1, as a person reading the file does.
-std::string part_name(int i, int j) { return "part " + std::to_string(j + 1) + " of template " + std::to_string(i + 1); }
+std::string part_name(int i, int j)
+{
+    return "part " + std::to_string(j + 1) + " of template " + std::to_string(i + 1);
+}
 
 void load_word_list(NewsData& data, int i, std::filesystem::path const& folder)
 {
@@ -67,8 +70,8 @@ void load_templates(NewsData& data, std::filesystem::path const& folder)
         ++i;
         if (i == NewsData::template_capacity + 1)
             file.fail_at(file.next_position(), "a 256th template; the file holds at most 255 templates");
-        data.part_count[static_cast<std::size_t>(i)] = file.read_int16("the count of template " + std::to_string(i + 1)
-            + " (or 0 to end the templates)");
+        data.part_count[static_cast<std::size_t>(i)]
+            = file.read_int16("the count of template " + std::to_string(i + 1) + " (or 0 to end the templates)");
     }
     file.close();
     data.msg_num = static_cast<std::int16_t>(i - 1);

@@ -13,7 +13,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev libgmock-dev libqt6test6
-    xdotool python3
+    xdotool python3 clang-format clang-tidy
     desktop-file-utils appstream
 )
 bench_packages=(

@@ -8,8 +8,8 @@ namespace mofu {
 namespace {
 
 constexpr std::int32_t start_left = 4560; // the left edge of the end cap
-constexpr std::int32_t end_edge = 960;    // the right edge of the left panel
-constexpr std::int32_t step = 45;         // 3 pixels a tick
+constexpr std::int32_t end_edge = 960; // the right edge of the left panel
+constexpr std::int32_t step = 45; // 3 pixels a tick
 
 }
 

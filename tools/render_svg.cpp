@@ -12,14 +12,14 @@
 
 namespace {
 
-int fail(const QString &message)
+int fail(QString const& message)
 {
     std::fprintf(stderr, "render_svg: %s\n", qPrintable(message));
     return 1;
 }
 
 // Loads an SVG, reporting why it could not be used.
-bool load(QSvgRenderer &renderer, const QString &path, QString &error)
+bool load(QSvgRenderer& renderer, QString const& path, QString& error)
 {
     if (!renderer.load(path) || !renderer.isValid()) {
         error = QStringLiteral("cannot load SVG '%1'").arg(path);
@@ -34,7 +34,7 @@ bool load(QSvgRenderer &renderer, const QString &path, QString &error)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     // Offscreen so the tool also runs without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("usage: render_svg IN.svg OUT.png SCALE [OVERLAY.svg]"));
 
     bool scaleOk = false;
-    const double scale = args.at(3).toDouble(&scaleOk);
+    double const scale = args.at(3).toDouble(&scaleOk);
     if (!scaleOk || !(scale > 0.0) || scale > 64.0)
         return fail(QStringLiteral("SCALE must be a number in (0, 64], got '%1'").arg(args.at(3)));
 
@@ -56,13 +56,13 @@ int main(int argc, char *argv[])
         return fail(error);
 
     QSvgRenderer overlay;
-    const bool hasOverlay = args.size() == 5;
+    bool const hasOverlay = args.size() == 5;
     if (hasOverlay && !load(overlay, args.at(4), error))
         return fail(error);
 
     const QSize size = base.defaultSize();
-    const QSize out(static_cast<int>(std::lround(size.width() * scale)),
-                    static_cast<int>(std::lround(size.height() * scale)));
+    const QSize out(
+        static_cast<int>(std::lround(size.width() * scale)), static_cast<int>(std::lround(size.height() * scale)));
     if (out.isEmpty())
         return fail(QStringLiteral("scaled size %1x%2 is empty").arg(out.width()).arg(out.height()));
 

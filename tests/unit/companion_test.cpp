@@ -37,8 +37,8 @@ TEST(Companion, PathIsSearchedInOrderWhenTheWorkingFolderHasNone)
     std::filesystem::create_directories(folder.path / "work");
     make_program(folder, std::string("second/") + name, "#!/bin/sh\n");
     make_program(folder, std::string("third/") + name, "#!/bin/sh\n");
-    std::string const path
-        = "::" + (folder.path / "first").string() + ":" + (folder.path / "second").string() + ":" + (folder.path / "third").string();
+    std::string const path = "::" + (folder.path / "first").string() + ":" + (folder.path / "second").string() + ":"
+        + (folder.path / "third").string();
 
     auto const start = resolve_program(name, folder.path / "work", path);
 

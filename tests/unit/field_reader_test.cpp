@@ -26,7 +26,10 @@ struct Field {
     bool operator==(Field const&) const = default;
 };
 
-void PrintTo(Field const& f, std::ostream* os) { *os << "{line " << f.line << ", field " << f.field << ", \"" << f.text << "\"}"; }
+void PrintTo(Field const& f, std::ostream* os)
+{
+    *os << "{line " << f.line << ", field " << f.field << ", \"" << f.text << "\"}";
+}
 
 // Every field of `bytes` with the place it began, read the way the word lists are read.
 std::vector<Field> read_fields(std::string const& bytes)
@@ -93,8 +96,7 @@ TEST(FieldReaderSyntax, SplitsFieldsAndCountsLinesAndFields)
         { "quoted fields hold commas, doubled quotes and their own blanks",
             "\"a,b\",\"say \"\"hi\"\"\"\n  \" x \"  ,\"\"\t\n\"\"\"\"",
             { { 1, 1, "a,b" }, { 1, 2, "say \"hi\"" }, { 2, 1, " x " }, { 2, 2, "" }, { 3, 1, "\"" } } },
-        { "a quote inside an unquoted field is ordinary", "a\"b,c\" d\"\n",
-            { { 1, 1, "a\"b" }, { 1, 2, "c\" d\"" } } },
+        { "a quote inside an unquoted field is ordinary", "a\"b,c\" d\"\n", { { 1, 1, "a\"b" }, { 1, 2, "c\" d\"" } } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,22 +174,10 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
         std::string shown;
     };
     std::vector<Case> const cases {
-        { ",5", "\"\"" },
-        { " \t,5", "\"\"" },
-        { "\"\"", "\"\"" },
-        { "1.5", "\"1.5\"" },
-        { "0x10", "\"0x10\"" },
-        { "1e3", "\"1e3\"" },
-        { "40000", "\"40000\"" },
-        { "32768", "\"32768\"" },
-        { "-32769", "\"-32769\"" },
-        { "99999999999999999999", "\"99999999999999999999\"" },
-        { "--5", "\"--5\"" },
-        { "+-5", "\"+-5\"" },
-        { "- 5", "\"- 5\"" },
-        { "-", "\"-\"" },
-        { "1 2", "\"1 2\"" },
-        { "abc", "\"abc\"" },
+        { ",5", "\"\"" }, { " \t,5", "\"\"" }, { "\"\"", "\"\"" }, { "1.5", "\"1.5\"" }, { "0x10", "\"0x10\"" },
+        { "1e3", "\"1e3\"" }, { "40000", "\"40000\"" }, { "32768", "\"32768\"" }, { "-32769", "\"-32769\"" },
+        { "99999999999999999999", "\"99999999999999999999\"" }, { "--5", "\"--5\"" }, { "+-5", "\"+-5\"" },
+        { "- 5", "\"- 5\"" }, { "-", "\"-\"" }, { "1 2", "\"1 2\"" }, { "abc", "\"abc\"" },
         { "\x82\x50", "\"\uFF11\"" }, // a full-width digit is no digit
     };
     for (auto const& c : cases) {
@@ -205,7 +195,7 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
         char const* name;
         std::string bytes;
         int good_fields; // read as text before the one that fails
-        bool number;     // whether the failing field is read as a number
+        bool number; // whether the failing field is read as a number
         std::vector<std::string> fragments;
     };
     std::vector<Case> const cases {
@@ -229,7 +219,8 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
             { "fields.sys, after line 1: ", "the file ends where the field was expected" } },
         { "reading past the end after blank lines", "a,b\r\n\r\n  \r\n", 2, true,
             { "fields.sys, after line 1: ", "the file ends where the field was expected" } },
-        { "reading an empty file", "", 0, true, { "fields.sys: ", "the file holds no field, but the field was expected" } },
+        { "reading an empty file", "", 0, true,
+            { "fields.sys: ", "the file holds no field, but the field was expected" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

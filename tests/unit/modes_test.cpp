@@ -78,8 +78,7 @@ std::vector<std::string> const launched { "start mofu_ver1.0.exe", "unload", "en
 std::vector<std::string> const closed { "unload", "end" };
 
 INSTANTIATE_TEST_SUITE_P(Table, Modes,
-    ::testing::Values(
-        ModeCase { "launch_waits_five_ticks", "ttLttttt", 3, 5, true, false, {}, 1 },
+    ::testing::Values(ModeCase { "launch_waits_five_ticks", "ttLttttt", 3, 5, true, false, {}, 1 },
         ModeCase { "launch_acts_on_the_sixth_tick", "ttLtttttt", 3, 5, true, false, launched, 1 },
         ModeCase { "close_acts_on_the_sixth_tick", "tCtttttt", 4, 5, false, true, closed, 1 },
         ModeCase { "close_during_launch_restarts_the_count", "tLtttCttttt", 4, 5, true, true, {}, 1 },

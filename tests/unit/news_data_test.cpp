@@ -230,8 +230,10 @@ TEST(NewsDataTemplates, AFileEndingEarlySaysWhatWasExpected)
         { "", { "mofunews.sys: ", "the file holds no field, but the count of template 1 was expected" } },
         { "1\r\nA,0\r\n",
             { "mofunews.sys, after line 2: ", "the file ends where the count of template 2 ", "was expected" } },
-        { "2\r\nA,0\r\nB", { "mofunews.sys, after line 3: ", "the file ends where the kind of part 2 of template 1 was expected" } },
-        { "1\r\nA,1", { "mofunews.sys, after line 2: ", "the file ends where the slot of part 1 of template 1 was expected" } },
+        { "2\r\nA,0\r\nB",
+            { "mofunews.sys, after line 3: ", "the file ends where the kind of part 2 of template 1 was expected" } },
+        { "1\r\nA,1",
+            { "mofunews.sys, after line 2: ", "the file ends where the slot of part 1 of template 1 was expected" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -276,14 +278,18 @@ TEST(NewsDataTemplates, RefusesKindsAndSlotsOutsideTheirRange)
     };
     std::vector<Case> const cases {
         { "1\r\nA,5,0\r\n0",
-            "mofunews.sys, line 2, field 2: the kind of part 1 of template 1 is 5, outside the allowed range: at most 4" },
+            "mofunews.sys, line 2, field 2: the kind of part 1 of template 1 is 5, outside the allowed range: at most "
+            "4" },
         { "1\r\nA,0\r\n3\r\nB,0\r\nC,1,0\r\nD,32767,1\r\n0",
-            "mofunews.sys, line 6, field 2: the kind of part 3 of template 2 is 32767, outside the allowed range: at most "
+            "mofunews.sys, line 6, field 2: the kind of part 3 of template 2 is 32767, outside the allowed range: at "
+            "most "
             "4" },
         { "1\r\nA,1,21\r\n0",
-            "mofunews.sys, line 2, field 3: the slot of part 1 of template 1 is 21, outside the allowed range 0 to 20" },
+            "mofunews.sys, line 2, field 3: the slot of part 1 of template 1 is 21, outside the allowed range 0 to "
+            "20" },
         { "1\r\nA,0\r\n1\r\nB,0\r\n2\r\nC,0\r\nD,4,-1\r\n0",
-            "mofunews.sys, line 7, field 3: the slot of part 2 of template 3 is -1, outside the allowed range 0 to 20" },
+            "mofunews.sys, line 7, field 3: the slot of part 2 of template 3 is -1, outside the allowed range 0 to "
+            "20" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);

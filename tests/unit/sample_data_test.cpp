@@ -14,7 +14,8 @@ TEST(SampleData, LoadsWithItsCounts)
     EXPECT_EQ(news.msg_num, 128);
     EXPECT_EQ(news.part_count[129], 0);
     for (int k = 0; k < NewsData::list_count; ++k)
-        EXPECT_EQ(news.words[static_cast<std::size_t>(k)][0].front(), '#') << "list " << k << " starts with its heading";
+        EXPECT_EQ(news.words[static_cast<std::size_t>(k)][0].front(), '#')
+            << "list " << k << " starts with its heading";
 }
 
 TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
@@ -40,7 +41,8 @@ TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
             expected += part.text;
             if (part.kind > 0) {
                 ASSERT_GT(part.slot, 0) << "slot 0 would add nothing";
-                auto const& word = rig.back->slot_word[static_cast<std::size_t>(part.kind - 1)][static_cast<std::size_t>(part.slot)];
+                auto const& word
+                    = rig.back->slot_word[static_cast<std::size_t>(part.kind - 1)][static_cast<std::size_t>(part.slot)];
                 ASSERT_FALSE(word.empty()) << "part " << j + 1 << " names a slot that never drew";
                 expected += word;
             }

@@ -205,7 +205,8 @@ private slots:
         for (int n = 0; n < 200000; ++n)
             huge += unit;
         window->set_caption(huge);
-        double const unit_width = QFontMetricsF(window->label()->font()).horizontalAdvance(QString::fromStdString(unit));
+        double const unit_width
+            = QFontMetricsF(window->label()->font()).horizontalAdvance(QString::fromStdString(unit));
         double const width = static_cast<double>(window->label()->text_width());
         QVERIFY2(std::abs(width - unit_width * 200000) < unit_width * 200, qPrintable(QString::number(width)));
         QVERIFY(window->label()->text_width() > QWIDGETSIZE_MAX);
@@ -285,7 +286,8 @@ private slots:
 
         QCOMPARE(m_failures.size(), std::size_t { 1 });
         QString const message = QString::fromStdString(m_failures.front());
-        QVERIFY2(message.contains(Back::companion_program) && message.contains("ermission denied"), qPrintable(message));
+        QVERIFY2(
+            message.contains(Back::companion_program) && message.contains("ermission denied"), qPrintable(message));
         QVERIFY(window->isVisible());
         QVERIFY(window->control(Picture::Image8)->isVisible());
         QVERIFY(window->ended());
@@ -324,8 +326,12 @@ private slots:
                     changed |= QRect(x, y, 1, 1);
         QVERIFY(!changed.isEmpty());
         QRectF const mouth_area(QPointF(8, 18) * ratio, QSizeF(16, 14) * ratio);
-        QVERIFY2(mouth_area.contains(QRectF(changed)), qPrintable(QString("changed %1,%2 %3x%4")
-                     .arg(changed.x()).arg(changed.y()).arg(changed.width()).arg(changed.height())));
+        QVERIFY2(mouth_area.contains(QRectF(changed)),
+            qPrintable(QString("changed %1,%2 %3x%4")
+                           .arg(changed.x())
+                           .arg(changed.y())
+                           .arg(changed.width())
+                           .arg(changed.height())));
     }
 
     void everyPictureHasTheSizeOfItsControl()
