@@ -1,0 +1,76 @@
+# Installation layout, desktop integration and the Debian package.
+# Included once from the top-level CMakeLists.txt, after the mofunews target.
+
+set(MOFUNEWS_APP_ID io.github.mofunews.MofuNews)
+set(_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+
+install(TARGETS mofunews RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The program reads its data from the working folder; ship the samples for users to copy.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mofunews/sample
+        FILES_MATCHING PATTERN "*.sys")
+
+# Icons: the PNG sizes are rendered from assets/icon.svg at build time so the SVG stays the one source.
+if(NOT TARGET render_svg)
+    add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools EXCLUDE_FROM_ALL)
+endif()
+set(_icon_svg ${PROJECT_SOURCE_DIR}/assets/icon.svg)
+set(_icon_pngs)
+# size:scale pairs for the 48-unit SVG
+foreach(_pair IN ITEMS 16:0.3333333333 32:0.6666666667 48:1)
+    string(REPLACE ":" ";" _pair ${_pair})
+    list(GET _pair 0 _size)
+    list(GET _pair 1 _scale)
+    set(_png ${PROJECT_BINARY_DIR}/icons/${_size}x${_size}/${MOFUNEWS_APP_ID}.png)
+    add_custom_command(OUTPUT ${_png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/icons/${_size}x${_size}
+        COMMAND render_svg ${_icon_svg} ${_png} ${_scale}
+        DEPENDS render_svg ${_icon_svg}
+        COMMENT "Rendering ${_size}x${_size} application icon"
+        VERBATIM)
+    list(APPEND _icon_pngs ${_png})
+    install(FILES ${_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps)
+endforeach()
+add_custom_target(mofunews_icons ALL DEPENDS ${_icon_pngs})
+install(FILES ${_icon_svg} RENAME ${MOFUNEWS_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+if(BUILD_TESTING)
+    find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
+    find_program(APPSTREAMCLI appstreamcli REQUIRED)
+    add_test(NAME packaging.desktop_entry
+        COMMAND ${DESKTOP_FILE_VALIDATE} ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop)
+    add_test(NAME packaging.metainfo
+        COMMAND ${APPSTREAMCLI} validate --no-net ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml)
+    add_test(NAME packaging.install
+        COMMAND ${_packaging_dir}/check-install.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID})
+    # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
+    add_test(NAME packaging.deb
+        COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
+    set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
+        PROPERTIES LABELS packaging)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME mofunews)
+set(CPACK_PACKAGE_VENDOR "The mofunews team")
+set(CPACK_PACKAGE_CONTACT "The mofunews team <mofunews@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cat that reads out nonsense news headlines")
+set(CPACK_PACKAGE_DESCRIPTION
+"A small borderless window in which a cat scrolls made-up Japanese news
+headlines out of its speech balloon. The word lists are five Shift-JIS files
+read from the working folder; a sample set is in /usr/share/mofunews/sample.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps finds the linked Qt libraries (libqt6gui6 carries the xcb
+# platform plugin on Debian 12); the font is looked up by name at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

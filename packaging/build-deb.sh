@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a clean Release build in build/deb and prints its path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/deb
+
+"$root/scripts/install-deps.sh" run
+rm -rf "$build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build"
+if [[ ! -f $build/CPackConfig.cmake ]]; then
+    echo "No CPack configuration: CMakeLists.txt must include cmake/Packaging.cmake." >&2
+    exit 1
+fi
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(find "$build" -maxdepth 1 -name 'mofunews_*.deb' -print -quit)
+[[ -n $deb ]] || { echo "cpack produced no .deb in $build" >&2; exit 1; }
+echo "$deb"
