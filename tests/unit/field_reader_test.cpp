@@ -53,18 +53,6 @@ std::vector<std::string> texts_of(std::string const& bytes)
     return texts;
 }
 
-// The message of the mofu::Failure that `run` throws; a test failure when it throws none.
-std::string failure_of(std::function<void()> const& run)
-{
-    try {
-        run();
-    } catch (Failure const& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "no mofu::Failure was thrown";
-    return {};
-}
-
 std::int16_t read_one_number(std::string const& bytes)
 {
     TempFolder folder;

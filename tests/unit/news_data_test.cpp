@@ -37,17 +37,6 @@ std::unique_ptr<NewsData> load(TempFolder const& folder)
     return data;
 }
 
-std::string failure_of(std::function<void()> const& run)
-{
-    try {
-        run();
-    } catch (Failure const& failure) {
-        return failure.what();
-    }
-    ADD_FAILURE() << "no mofu::Failure was thrown";
-    return {};
-}
-
 std::string load_failure(TempFolder const& folder)
 {
     return failure_of([&] { load(folder); });

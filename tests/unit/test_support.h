@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/failure.h"
 #include "app/random_source.h"
 #include "app/toolkit.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
@@ -118,6 +121,18 @@ public:
     bool start_fails = false;
     bool ended = false;
 };
+
+// The message of the mofu::Failure that `run` throws; a test failure when it throws none.
+inline std::string failure_of(std::function<void()> const& run)
+{
+    try {
+        run();
+    } catch (Failure const& failure) {
+        return failure.what();
+    }
+    ADD_FAILURE() << "no mofu::Failure was thrown";
+    return {};
+}
 
 // A fresh folder for data files, removed with the fixture.
 class TempFolder {
