@@ -2,6 +2,7 @@
 
 #include "app/failure.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -222,6 +223,27 @@ std::string FieldReader::decode(std::string const& bytes) const
     return out;
 }
 
+// A field as a message quotes it: cut short when long, in hex when it holds control
+// bytes (a NUL would end the message) or is not valid code page 932.
+std::string FieldReader::shown_in_message(std::string const& bytes) const
+{
+    constexpr std::size_t shown_max = 40;
+    std::string head = bytes.substr(0, shown_max);
+    bool const cut = bytes.size() > shown_max;
+    auto const control = [](unsigned char b) { return b < 0x20 || b == 0x7F; };
+    if (std::none_of(head.begin(), head.end(), control)) {
+        // The cut may fall inside a double-byte character: then show one byte less.
+        for (int attempt = 0; attempt < (cut ? 2 : 1); ++attempt) {
+            try {
+                return "\"" + decode(head) + (cut ? "...\"" : "\"");
+            } catch (Failure const&) {
+                head.pop_back();
+            }
+        }
+    }
+    return "bytes " + hex_bytes(std::string_view(bytes).substr(0, 8)) + (bytes.size() > 8 ? " ..." : "");
+}
+
 std::string FieldReader::read_text(std::string_view what) { return decode(read_raw(what)); }
 
 std::int16_t FieldReader::read_int16(std::string_view what)
@@ -243,16 +265,9 @@ std::int16_t FieldReader::read_int16(std::string_view what)
     if (negative)
         value = -value;
     if (!plain || value < INT16_MIN || value > INT16_MAX) {
-        // A long field is cut short in the message; what is shown is enough to find it.
-        constexpr std::size_t shown_max = 40;
-        std::string const head = bytes.substr(0, shown_max);
-        std::string shown;
-        try {
-            shown = "\"" + decode(head) + (bytes.size() > shown_max ? "...\"" : "\"");
-        } catch (Failure const&) {
-            shown = "bytes " + hex_bytes(head.substr(0, 8));
-        }
-        fail_at(m_last, "expected " + std::string(what) + ", a whole number from -32768 to 32767, but found " + shown);
+        fail_at(m_last,
+            "expected " + std::string(what) + ", a whole number from -32768 to 32767, but found "
+                + shown_in_message(bytes));
     }
     return static_cast<std::int16_t>(value);
 }

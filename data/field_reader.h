@@ -61,6 +61,7 @@ private:
     void end_field();
     std::string read_raw(std::string_view what);
     std::string decode(std::string const& bytes) const;
+    std::string shown_in_message(std::string const& bytes) const;
 
     std::string m_name;
     std::FILE* m_file = nullptr;
