@@ -1,0 +1,652 @@
+"""Runs the real mofunews binary on a private X display and drives it from outside.
+
+A `Display` is a private Xvfb with openbox on it; `Display.start()` runs the
+program in a fresh working folder and returns a `Program`, whose helpers read
+its window (geometry, properties, screenshots) and act on it with real pointer
+and key events.  Everything started here is killed and every temp folder
+removed on the way out, also when a test fails.
+
+Environment:
+  MOFUNEWS_BINARY     the program to run (required)
+  MOFUNEWS_SAMPLE     the bundled sample data folder (default: ../../sample)
+  MOFUNEWS_ARTIFACTS  where screenshots are kept for inspection (default: a temp folder)
+Sanitizer options (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) are passed on.
+"""
+
+import contextlib
+import ctypes
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TITLE = "もふ電波NEWS"
+WIDTH, HEIGHT = 320, 64
+COMPANION = "mofu_ver1.0.exe"
+DATA_FILES = ("Hinmei.sys", "Jinmei.sys", "Syozai.sys", "Do.sys", "mofunews.sys")
+
+# Logical rectangles of the window's parts: (x, y, width, height).
+STRIP = (0, 0, 320, 8)  # the drag handle
+STRIP_POINT = (160, 4)
+TEXT_BAND = (64, 16, 240, 16)  # where the headline shows, between the left panel and the end cap
+FACE = (8, 16, 32, 32)
+LAUNCH = (229, 45, 68, 16)
+CLOSE = (298, 45, 16, 16)
+
+# Generous, because the same tests run against a sanitizer build on a busy machine.
+START_TIMEOUT = 60.0
+ACTION_TIMEOUT = 20.0
+
+SANITIZER_VARIABLES = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "ASAN_SYMBOLIZER_PATH")
+CLEAN_PATH = "/usr/bin:/bin"
+
+
+def binary():
+    path = os.environ.get("MOFUNEWS_BINARY")
+    if not path:
+        raise RuntimeError("set MOFUNEWS_BINARY to the mofunews program to test")
+    return Path(path)
+
+
+def sample_folder():
+    return Path(os.environ.get("MOFUNEWS_SAMPLE") or HERE.parent.parent / "sample")
+
+
+_artifact_folder = None
+
+
+def artifacts():
+    """The folder screenshots are kept in; printed once so a reader can find them."""
+    global _artifact_folder
+    if _artifact_folder is None:
+        chosen = os.environ.get("MOFUNEWS_ARTIFACTS")
+        if chosen:
+            _artifact_folder = Path(chosen)
+            _artifact_folder.mkdir(parents=True, exist_ok=True)
+        else:
+            _artifact_folder = Path(tempfile.mkdtemp(prefix="mofunews-shots-"))
+        print(f"\n[harness] screenshots are kept in {_artifact_folder}", flush=True)
+    return _artifact_folder
+
+
+def templates(*texts):
+    """A mofunews.sys with one fixed-text template per text (ASCII); none gives empty headlines."""
+    lines = [f"1,{text},0" for text in texts] + ["0"]
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+NO_TEMPLATES = templates()
+
+
+def poll(predicate, timeout, interval=0.02, message="condition"):
+    """Calls predicate until it returns something true; returns that, or raises after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"timed out after {timeout:.0f} s waiting for {message}")
+        time.sleep(interval)
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+
+
+def _die_with_parent():
+    # A test runner killed on timeout must not leave a display or a ticker behind.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class Child:
+    """A process started here, in a session of its own.
+
+    It is not reaped until stop(): while it is a zombie its process group id
+    stays reserved, so signalling the group can only reach what it started."""
+
+    def __init__(self, args, env, cwd=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=()):
+        # A Path for stdout or stderr is a log file.
+        with contextlib.ExitStack() as files:
+            stdout, stderr = (files.enter_context(open(f, "wb")) if isinstance(f, Path) else f
+                              for f in (stdout, stderr))
+            self.popen = subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
+                                          stderr=stderr, pass_fds=pass_fds, start_new_session=True,
+                                          preexec_fn=_die_with_parent)
+        self.pid = self.popen.pid
+        self.returncode = None
+
+    def poll(self):
+        """The exit status (negative: the signal) once it has ended, else None; does not reap."""
+        if self.returncode is None:
+            info = os.waitid(os.P_PID, self.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+            if info is not None and info.si_pid == self.pid:
+                self.returncode = info.si_status if info.si_code == os.CLD_EXITED else -info.si_status
+        return self.returncode
+
+    def wait(self, timeout):
+        deadline = time.monotonic() + timeout
+        while self.poll() is None:
+            if time.monotonic() > deadline:
+                raise subprocess.TimeoutExpired(self.popen.args, timeout)
+            time.sleep(0.01)
+        return self.returncode
+
+    def _signal_group(self, signum):
+        with contextlib.suppress(ProcessLookupError, PermissionError):
+            os.killpg(self.pid, signum)
+
+    def stop(self, grace=3.0):
+        if self.popen.returncode is not None:
+            return  # reaped already: the group id may belong to someone else now
+        if self.poll() is None:
+            self._signal_group(signal.SIGTERM)
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.wait(grace)
+        # Whatever is left of the session (a companion it started, say) goes too.
+        self._signal_group(signal.SIGKILL)
+        self.popen.wait()
+
+
+class Image:
+    """An RGB picture, 8 bits a channel, rows top to bottom."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, bytes(rgb)
+        if len(self.rgb) != width * height * 3:
+            raise ValueError("pixel data does not match the size")
+
+    @classmethod
+    def from_ppm(cls, data):
+        fields, pos = [], 0
+        while len(fields) < 4:
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        magic, width, height, maximum = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+        if magic != b"P6" or maximum != 255:
+            raise ValueError(f"not an 8-bit binary PPM: {magic!r} {maximum}")
+        return cls(width, height, data[pos + 1:pos + 1 + width * height * 3])
+
+    @classmethod
+    def load(cls, path):
+        ppm = subprocess.run(["convert", str(path), "-depth", "8", "ppm:-"], check=True,
+                             capture_output=True).stdout
+        return cls.from_ppm(ppm)
+
+    def save_png(self, path):
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        stride = self.width * 3
+        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+                         + chunk(b"IEND", b""))
+        return path
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, x, y, width, height):
+        stride = self.width * 3
+        rows = (self.rgb[(y + r) * stride + x * 3:(y + r) * stride + (x + width) * 3] for r in range(height))
+        return Image(width, height, b"".join(rows))
+
+    def is_blank(self):
+        """True while nothing is painted yet: a single colour all over."""
+        first = self.rgb[:3]
+        return all(self.rgb[i:i + 3] == first for i in range(0, len(self.rgb), 3))
+
+    def differing(self, other, fuzz=0, outside=()):
+        """Pixels whose channels differ by more than fuzz (0..255), skipping the rectangles in outside."""
+        if (self.width, self.height) != (other.width, other.height):
+            raise ValueError(f"sizes differ: {self.width}x{self.height} and {other.width}x{other.height}")
+        stride = self.width * 3
+        count = 0
+        for y in range(self.height):
+            a = self.rgb[y * stride:(y + 1) * stride]
+            b = other.rgb[y * stride:(y + 1) * stride]
+            if a == b:
+                continue
+            for x in range(self.width):
+                if any(rx <= x < rx + rw and ry <= y < ry + rh for rx, ry, rw, rh in outside):
+                    continue
+                i = x * 3
+                if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > fuzz:
+                    count += 1
+        return count
+
+    def __eq__(self, other):
+        return isinstance(other, Image) and (self.width, self.height, self.rgb) == (other.width, other.height,
+                                                                                     other.rgb)
+
+    def __hash__(self):
+        return hash((self.width, self.height, self.rgb))
+
+
+def image_mismatch(actual_png, expected_png, fuzz_percent=2):
+    """ImageMagick's count of pixels that differ by more than fuzz_percent."""
+    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", f"{fuzz_percent}%", str(actual_png),
+                             str(expected_png), "null:"], capture_output=True, text=True)
+    if result.returncode > 1:
+        raise RuntimeError(f"compare failed: {result.stderr.strip()}")
+    return int(float(result.stderr.split()[0]))
+
+
+class Geometry:
+    def __init__(self, x, y, width, height, viewable, override_redirect):
+        self.x, self.y, self.width, self.height = x, y, width, height
+        self.viewable, self.override_redirect = viewable, override_redirect
+
+    @property
+    def size(self):
+        return self.width, self.height
+
+    @property
+    def position(self):
+        return self.x, self.y
+
+    def __repr__(self):
+        return f"{self.width}x{self.height}+{self.x}+{self.y}{'' if self.viewable else ' (unmapped)'}"
+
+
+class Display:
+    """A private Xvfb with openbox: `with Display() as display: ...`."""
+
+    def __init__(self, width=1024, height=768):
+        self.width, self.height = width, height
+        self._stack = contextlib.ExitStack()
+        self.name = None
+        self.held = set()
+
+    def __enter__(self):
+        try:
+            self._start()
+        except BaseException:
+            self._stack.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self._stack.close()
+        return False
+
+    def _start(self):
+        self.home = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="mofunews-x-")))
+        (self.home / "runtime").mkdir(mode=0o700)
+        read_end, write_end = os.pipe()
+        try:
+            xvfb = Child(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                           f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
+                          env={"PATH": CLEAN_PATH}, pass_fds=(write_end,),
+                          stderr=self.home / "xvfb.log")
+            self._stack.callback(xvfb.stop)
+            os.close(write_end)
+            write_end = None
+            number = b""
+            while not number.endswith(b"\n"):
+                piece = os.read(read_end, 16)
+                if not piece:
+                    raise RuntimeError("Xvfb ended before naming its display: "
+                                       + (self.home / "xvfb.log").read_text(errors="replace"))
+                number += piece
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        self.name = ":" + number.decode().strip()
+        wm = Child(["openbox", "--sm-disable"], env=self.env(), stderr=self.home / "openbox.log")
+        self._stack.callback(wm.stop)
+        poll(lambda: "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False),
+             START_TIMEOUT, 0.05, "openbox to take over the display")
+        self.park_pointer()
+
+    def env(self, **extra):
+        """The clean environment every client on this display gets."""
+        env = {"DISPLAY": self.name, "HOME": str(self.home), "XDG_RUNTIME_DIR": str(self.home / "runtime"),
+               "PATH": CLEAN_PATH, "LANG": "C.UTF-8", "QT_QPA_PLATFORM": "xcb"}
+        env.update({k: v for k, v in os.environ.items() if k in SANITIZER_VARIABLES})
+        env.update({k: v for k, v in extra.items() if v is not None})
+        return env
+
+    def x(self, *args, check=True):
+        """Runs an X client (xprop, xwininfo, xdotool...) on this display; returns its output."""
+        result = subprocess.run(args, env=self.env(), capture_output=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{' '.join(map(str, args))} failed: {result.stderr.decode(errors='replace')}")
+        return result.stdout.decode(errors="replace")
+
+    def xdotool(self, *args):
+        args = [str(a) for a in args]
+        # Buttons left down by a failed test would spoil every later one on this display.
+        for command, button in zip(args, args[1:]):
+            if command == "mousedown":
+                self.held.add(button)
+            elif command == "mouseup":
+                self.held.discard(button)
+        return self.x("xdotool", *args)
+
+    def park_pointer(self):
+        """Releases the buttons still held and moves the pointer far from where windows are placed."""
+        for button in sorted(self.held):
+            self.xdotool("mouseup", button)
+        self.xdotool("mousemove", self.width - 1, self.height - 1)
+
+    def pointer(self):
+        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
+
+    def geometry(self, window):
+        """Absolute position and size of a window; None once it is gone."""
+        out = self.x("xwininfo", "-id", str(window), check=False)
+        if "Absolute upper-left X" not in out:
+            return None
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return Geometry(int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                        int(values["Width"]), int(values["Height"]), values["Map State"] == "IsViewable",
+                        values["Override Redirect State"] == "yes")
+
+    def parent(self, window):
+        for line in self.x("xwininfo", "-children", "-id", str(window)).splitlines():
+            if line.strip().startswith("Parent window id:"):
+                return int(line.split(":")[1].split()[0], 16)
+        return None
+
+    def root(self):
+        for line in self.x("xwininfo", "-root").splitlines():
+            if "Window id:" in line:
+                return int(line.split("Window id:")[1].split()[0], 16)
+        raise RuntimeError("no root window")
+
+    def xprop(self, window, name):
+        """The value of a property as xprop prints it, or None when the window lacks it."""
+        out = self.x("xprop", "-id", str(window), name, check=False).strip()
+        if "=" not in out:
+            return None
+        return out.split("=", 1)[1].strip()
+
+    def windows_of(self, pid):
+        out = self.x("xdotool", "search", "--pid", str(pid), check=False)
+        return [int(w) for w in out.split()]
+
+    def shot(self, window):
+        """The window's pixels as on screen now, in device pixels."""
+        ppm = subprocess.run(["import", "-silent", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env(),
+                             capture_output=True, timeout=30)
+        if ppm.returncode != 0 or not ppm.stdout:
+            raise RuntimeError(f"import failed: {ppm.stderr.decode(errors='replace')}")
+        return Image.from_ppm(ppm.stdout)
+
+    def start(self, files=None, sample=True, scale=None, path_folders=(), env=None):
+        """Runs the program in a new working folder.
+
+        The folder holds the sample data (unless sample is False), then `files`:
+        a name -> bytes mapping, where None removes that file.  `path_folders`
+        come before the clean PATH."""
+        program = Program(self, files or {}, sample, scale, path_folders, env or {})
+        return program
+
+
+class Program:
+    """One run of the program; a context manager that kills it on the way out."""
+
+    def __init__(self, display, files, sample, scale, path_folders, env):
+        self.display = display
+        self.scale = scale or 1
+        self._stack = contextlib.ExitStack()
+        self._stack.__enter__()
+        try:
+            self.root = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="mofunews-run-")))
+            self.folder = self.root / "work"
+            self.folder.mkdir()
+            if sample:
+                for name in DATA_FILES:
+                    shutil.copyfile(sample_folder() / name, self.folder / name)
+            for name, content in files.items():
+                target = self.folder / name
+                if content is None:
+                    target.unlink(missing_ok=True)
+                else:
+                    target.write_bytes(content)
+            path = ":".join([str(p) for p in path_folders] + [CLEAN_PATH])
+            self.process = Child([str(binary())], display.env(PATH=path, QT_SCALE_FACTOR=scale and str(scale),
+                                                                **env),
+                                  cwd=self.folder, stdout=self.root / "stdout", stderr=self.root / "stderr")
+            self._stack.callback(self.process.stop)
+        except BaseException:
+            self._stack.close()
+            raise
+        self.pid = self.process.pid
+        self.window = None
+        self.started = time.monotonic()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        self._stack.close()
+        self.display.park_pointer()
+
+    # --- the process
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_exit(self, timeout=ACTION_TIMEOUT):
+        """The exit status, once the process has ended."""
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError(f"the program did not end within {timeout:.0f} s") from None
+
+    def stderr(self):
+        return (self.root / "stderr").read_bytes().decode(errors="replace")
+
+    def kill(self):
+        self.process.stop()
+
+    # --- windows
+
+    def windows(self):
+        """(id, geometry) of each window of the process, mapped or not."""
+        found = []
+        for window in self.display.windows_of(self.pid):
+            geometry = self.display.geometry(window)
+            if geometry is not None:
+                found.append((window, geometry))
+        return found
+
+    @property
+    def size(self):
+        return WIDTH * self.scale, HEIGHT * self.scale
+
+    def main_windows(self):
+        return [w for w, g in self.windows() if g.viewable and g.size == self.size]
+
+    def wait_window(self, timeout=START_TIMEOUT):
+        """The ticker window's id, once it is mapped and painted; fails if it has the wrong size."""
+
+        def mapped():
+            if not self.alive():
+                raise AssertionError(f"the program ended with status {self.process.returncode} before its window"
+                                     f" showed; stderr:\n{self.stderr()}")
+            windows = [(w, g) for w, g in self.windows() if g.viewable]
+            return windows[0] if windows else None
+
+        self.window, geometry = poll(mapped, timeout, 0.05, "the program's window")
+        if geometry.size != self.size:
+            raise AssertionError(f"the first window shown is {geometry}, not {self.size[0]}x{self.size[1]};"
+                                 f" stderr:\n{self.stderr()}")
+        poll(lambda: not self.shot().is_blank(), timeout, 0.05, "the window to be painted")
+        return self.window
+
+    def message_boxes(self):
+        return [w for w, g in self.windows() if g.viewable and g.size != self.size
+                and self.display.xprop(w, "_NET_WM_NAME") == f'"{TITLE}"']
+
+    def wait_message_box(self, timeout=START_TIMEOUT, forbid_main_window=False):
+        """The message box's window id; with forbid_main_window, fails if the ticker window ever shows."""
+
+        def box():
+            if forbid_main_window and self.main_windows():
+                raise AssertionError("a 320x64 window showed although the program failed")
+            if not self.alive():
+                raise AssertionError(f"the program ended with status {self.process.returncode} without a message"
+                                     f" box; stderr:\n{self.stderr()}")
+            boxes = self.message_boxes()
+            return boxes[0] if boxes else None
+
+        return poll(box, timeout, 0.05, "the message box")
+
+    def dismiss_with_return(self, box):
+        """Presses Return in the message box until the process ends; the exit status."""
+        deadline = time.monotonic() + ACTION_TIMEOUT
+        while self.alive() and time.monotonic() < deadline:
+            self.display.x("xdotool", "windowactivate", "--sync", str(box), check=False)
+            self.display.xdotool("key", "Return")
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.process.wait(2.0)
+        return self.wait_exit(1.0)
+
+    def dismiss_with_ok(self, box):
+        """Clicks the message box's button (its only control, at the bottom right); the exit status."""
+        image = self.display.shot(box)
+        corner = image.pixel(image.width - 1, image.height - 1)
+        points = [(x, y) for y in range(image.height // 2, image.height) for x in range(image.width // 2, image.width)
+                  if max(abs(a - b) for a, b in zip(image.pixel(x, y), corner)) > 32]
+        if not points:
+            raise AssertionError("no button in the bottom right of the message box")
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        g = self.display.geometry(box)
+        self.display.xdotool("mousemove", g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2, "click", 1)
+        return self.wait_exit()
+
+    def geometry(self):
+        return self.display.geometry(self.window)
+
+    def shot(self):
+        try:
+            return self.display.shot(self.window)
+        except RuntimeError:
+            if self.alive():
+                raise
+            raise AssertionError(f"the program ended with status {self.process.returncode}; stderr:\n"
+                                 f"{self.stderr()}") from None
+
+    def save_shot(self, name, image=None):
+        """Saves a screenshot under artifacts() and prints where."""
+        path = (image or self.shot()).save_png(artifacts() / f"{name}.png")
+        print(f"[harness] screenshot: {path}", flush=True)
+        return path
+
+    def device_rect(self, rect):
+        return tuple(v * self.scale for v in rect)
+
+    def region(self, image, rect):
+        """Crops a logical rectangle out of a device-pixel screenshot."""
+        return image.crop(*self.device_rect(rect))
+
+    # --- pointer, in logical window coordinates
+
+    def screen_point(self, x, y):
+        g = self.geometry()
+        return g.x + int(x * self.scale), g.y + int(y * self.scale)
+
+    def move_to(self, x, y):
+        self.display.xdotool("mousemove", *self.screen_point(x, y))
+
+    def click(self, x, y, button=1):
+        self.display.xdotool("mousemove", *self.screen_point(x, y), "click", button)
+
+    def abandon_countdown(self, button_rect, release=True):
+        """Clicks a button, then at once presses (and unless told otherwise releases) on the title strip."""
+        bx, by = center(button_rect)
+        # One xdotool run, so the strip press follows the click within milliseconds.
+        self.display.xdotool("mousemove", *self.screen_point(bx, by), "click", 1,
+                             "mousemove", *self.screen_point(*STRIP_POINT), "mousedown", 1,
+                             *(["mouseup", 1] if release else []))
+
+def center(rect):
+    return rect[0] + rect[2] // 2, rect[1] + rect[3] // 2
+
+
+# --- reading the text row
+
+INK_FUZZ = 48
+
+
+def ink_columns(image, background=None, rect=TEXT_BAND, scale=1):
+    """Per column of rect (logical), the rows that hold ink: pixels clearly unlike the
+    background picture, or without one, dark pixels (the text row itself is light)."""
+    x0, y0, w, h = (v * scale for v in rect)
+    stride = image.width * 3
+    columns = []
+    for x in range(x0, x0 + w):
+        column = []
+        for y in range(y0, y0 + h):
+            i = y * stride + x * 3
+            a = image.rgb[i:i + 3]
+            if background is None:
+                column.append(max(a) < 128)
+            else:
+                b = background.rgb[i:i + 3]
+                column.append(max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) > INK_FUZZ)
+        columns.append(tuple(column))
+    return columns
+
+
+def ink_amount(columns):
+    return sum(sum(column) for column in columns)
+
+
+def ink_extent(columns, left=0):
+    """(first, last) column index holding ink, offset by left; None when there is none."""
+    inked = [i for i, column in enumerate(columns) if any(column)]
+    return (inked[0] + left, inked[-1] + left) if inked else None
+
+
+def best_shift(before, after, max_shift, min_compared=30):
+    """How far the ink moved left from `before` to `after` (lists of columns).
+
+    Returns (shift, mismatching pixels, inked pixels compared) for the shift in
+    0..max_shift that lines the two up best, or None when no shift overlaps
+    enough ink to tell."""
+    best = None
+    for shift in range(0, max_shift + 1):
+        mismatch = compared = 0
+        for x in range(len(after) - shift):
+            a, b = after[x], before[x + shift]
+            if a == b:
+                compared += sum(a)
+                continue
+            for p, q in zip(a, b):
+                compared += p or q
+                mismatch += p != q
+        if compared >= min_compared and (best is None or (mismatch, -compared) < (best[1], -best[2])):
+            best = (shift, mismatch, compared)
+    return best
