@@ -235,7 +235,11 @@ std::string FieldReader::shown_in_message(std::string const& bytes) const
         // The cut may fall inside a double-byte character: then show one byte less.
         for (int attempt = 0; attempt < (cut ? 2 : 1); ++attempt) {
             try {
-                return "\"" + decode(head) + (cut ? "...\"" : "\"");
+                // Built with += : GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
+                std::string shown = "\"";
+                shown += decode(head);
+                shown += cut ? "...\"" : "\"";
+                return shown;
             } catch (Failure const&) {
                 head.pop_back();
             }
