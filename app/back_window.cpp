@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,28 +29,25 @@ int to_pixels(float twips)
 
 float to_twips(qint64 pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
 
-std::int16_t button_mask(Qt::MouseButtons buttons)
+// The masks the mouse handlers take: 1, 2, 4 for left, right, middle and for Shift, Ctrl, Alt.
+template <typename Flags, typename Flag>
+std::int16_t mask_of(Flags flags, std::array<Flag, 3> const& order)
 {
     std::int16_t mask = 0;
-    if (buttons & Qt::LeftButton)
-        mask |= 1;
-    if (buttons & Qt::RightButton)
-        mask |= 2;
-    if (buttons & Qt::MiddleButton)
-        mask |= 4;
+    for (std::size_t bit = 0; bit < order.size(); ++bit)
+        if (flags & order[bit])
+            mask = static_cast<std::int16_t>(mask | (1 << bit));
     return mask;
+}
+
+std::int16_t button_mask(Qt::MouseButtons buttons)
+{
+    return mask_of(buttons, std::array { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton });
 }
 
 std::int16_t shift_mask(Qt::KeyboardModifiers modifiers)
 {
-    std::int16_t mask = 0;
-    if (modifiers & Qt::ShiftModifier)
-        mask |= 1;
-    if (modifiers & Qt::ControlModifier)
-        mask |= 2;
-    if (modifiers & Qt::AltModifier)
-        mask |= 4;
-    return mask;
+    return mask_of(modifiers, std::array { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier });
 }
 
 QString placeholder_caption()
