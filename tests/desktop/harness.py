@@ -22,6 +22,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
 from pathlib import Path
 
@@ -650,3 +651,15 @@ def best_shift(before, after, max_shift, min_compared=30):
         if compared >= min_compared and (best is None or (mismatch, -compared) < (best[1], -best[2])):
             best = (shift, mismatch, compared)
     return best
+
+
+class DesktopTest(unittest.TestCase):
+    """A test case whose tests share one private X display with its window manager."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.display = Display().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.__exit__(None, None, None)

@@ -31,15 +31,7 @@ def band_ink(frame):
     return h.ink_columns(frame)
 
 
-class ActionsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = h.Display().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
-
+class ActionsTest(h.DesktopTest):
     def setUp(self):
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-actions-")))
         self.marker = self.scratch / "marker"

@@ -218,15 +218,7 @@ class LosableDisplay(h.Display):
             super().park_pointer()
 
 
-class BadInputTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = h.Display().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
-
+class BadInputTest(h.DesktopTest):
     # --- the two outcomes
 
     def mofunews_lines(self, program):

@@ -31,15 +31,11 @@ def allowed_mismatch(scale):
     return 4 * scale * scale
 
 
-class GoldenTest(unittest.TestCase):
+class GoldenTest(h.DesktopTest):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display().__enter__()
+        super().setUpClass()
         cls.refreshed = set()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
 
     def setUp(self):
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-golden-")))

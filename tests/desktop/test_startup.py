@@ -11,15 +11,7 @@ def dark_pixels(image):
     return sum(1 for x in range(image.width) for y in range(image.height) if max(image.pixel(x, y)) < 100)
 
 
-class StartupTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.display = h.Display().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
-
+class StartupTest(h.DesktopTest):
     def test_window_with_the_sample_data(self):
         with self.display.start() as program:
             window = program.wait_window()

@@ -25,10 +25,10 @@ def background_pair(display):
         return sorted(looks, key=lambda image: image.rgb)
 
 
-class TickerTest(unittest.TestCase):
+class TickerTest(h.DesktopTest):
     @classmethod
     def setUpClass(cls):
-        cls.display = h.Display().__enter__()
+        super().setUpClass()
         try:
             cls.backgrounds = background_pair(cls.display)
             cls.program = cls.display.start(files={"mofunews.sys": h.templates(TEXT)})
@@ -43,7 +43,7 @@ class TickerTest(unittest.TestCase):
     def tearDownClass(cls):
         if getattr(cls, "program", None):
             cls.program.close()
-        cls.display.__exit__(None, None, None)
+        super().tearDownClass()
 
     @classmethod
     def film(cls):

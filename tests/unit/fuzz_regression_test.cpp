@@ -39,22 +39,6 @@ void write_input(TempFolder const& folder, std::string_view input)
 
 std::string const empty_lists = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
 
-std::string numbered_words(int count)
-{
-    std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "w" + std::to_string(n) + "\r\n";
-    return bytes;
-}
-
-std::string one_part_templates(int count)
-{
-    std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "1\r\nt" + std::to_string(n) + ",0\r\n";
-    return bytes;
-}
-
 struct FailureCase {
     char const* name;
     std::string input;

@@ -64,24 +64,6 @@ Part part_of(NewsData const& data, int t, int p)
     return { part.text, part.kind, part.slot };
 }
 
-// "w1\nw2\n...": one word a line, so word n lies on line n.
-std::string numbered_words(int count)
-{
-    std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "w" + std::to_string(n) + "\r\n";
-    return bytes;
-}
-
-// `count` templates of one plain part each, "t1" to "tN", two lines a template.
-std::string one_part_templates(int count)
-{
-    std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "1\r\nt" + std::to_string(n) + ",0\r\n";
-    return bytes;
-}
-
 // `count` parts "p1" to "pN", one a line, cycling through the kinds with the slots at their edges.
 std::string numbered_parts(int count)
 {

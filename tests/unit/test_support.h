@@ -134,6 +134,24 @@ inline std::string failure_of(std::function<void()> const& run)
     return {};
 }
 
+// "w1\r\nw2\r\n...": one word a line, so word n lies on line n.
+inline std::string numbered_words(int count)
+{
+    std::string bytes;
+    for (int n = 1; n <= count; ++n)
+        bytes += "w" + std::to_string(n) + "\r\n";
+    return bytes;
+}
+
+// `count` templates of one plain part each, "t1" to "tN", two lines a template.
+inline std::string one_part_templates(int count)
+{
+    std::string bytes;
+    for (int n = 1; n <= count; ++n)
+        bytes += "1\r\nt" + std::to_string(n) + ",0\r\n";
+    return bytes;
+}
+
 // A fresh folder for data files, removed with the fixture.
 class TempFolder {
 public:
