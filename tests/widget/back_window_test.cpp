@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -375,6 +376,29 @@ private slots:
                  Case { nullptr, nullptr, ":0", false }, Case { "wayland", "wayland-0", ":0", false },
                  Case { "offscreen", "wayland-0", ":0", false } })
             QCOMPARE(should_prefer_xwayland(c.qt_platform, c.wayland, c.display), c.prefer);
+    }
+
+    // Run with two screens of ratio 1 and 2 (two_screens.json); skipped elsewhere.
+    void aScreenOfAnotherRatioGetsPicturesRenderedForIt()
+    {
+        QList<QScreen*> const screens = QGuiApplication::screens();
+        if (screens.size() < 2 || screens[0]->devicePixelRatio() == screens[1]->devicePixelRatio())
+            QSKIP("needs two screens of different pixel ratios");
+        DataFolder data("0\r\n");
+        auto window = make_window(data.path);
+        window->dispatch([&] { window->back().Show(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (QScreen* screen : { screens[1], screens[0], screens[1] }) {
+            window->windowHandle()->setScreen(screen);
+            window->move(screen->geometry().topLeft() + QPoint(100, 100));
+            qreal const ratio = screen->devicePixelRatio();
+            QTRY_COMPARE(window->devicePixelRatioF(), ratio);
+            for (auto const picture : { Picture::Image1, Picture::Image5, Picture::Image6 }) {
+                auto const& pixmap = window->control(picture)->pixmap();
+                QCOMPARE(pixmap.devicePixelRatio(), ratio);
+                QCOMPARE(pixmap.size(), (QSizeF(picture_rect(picture).size()) * ratio).toSize());
+            }
+        }
     }
 
     void everyCharacterOfTheSampleDataHasAGlyph()
