@@ -5,7 +5,7 @@
 set -euo pipefail
 minutes=${1:-30}
 source "$(dirname "$0")/xsession.sh"
-start_session
+start_bench_session
 
 (cd "$scratch/data" && exec "$binary") >"$scratch/program.log" 2>&1 &
 pid=$!

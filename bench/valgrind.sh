@@ -6,7 +6,7 @@
 set -euo pipefail
 seconds=${1:-60}
 source "$(dirname "$0")/xsession.sh"
-start_session
+start_bench_session
 log="$root/build/bench/valgrind.log"
 
 (cd "$scratch/data" && exec valgrind --tool=memcheck --leak-check=full --errors-for-leak-kinds=definite \

@@ -4,28 +4,13 @@
 #   scripts/headless-shot.sh BINARY OUT.png [SECONDS]
 set -euo pipefail
 binary=$1 out=$2 seconds=${3:-5}
-scratch=$(mktemp -d)
-export XDG_RUNTIME_DIR="$scratch"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$scratch/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+source "$(dirname "$0")/xsession.sh"
+start_session
 
 "$binary" &
-pids+=($!)
+session_pids+=($!)
 sleep "$seconds"
-if ! kill -0 "${pids[-1]}" 2>/dev/null; then
+if ! kill -0 "${session_pids[-1]}" 2>/dev/null; then
     echo "The program ended before the screenshot; see its message above." >&2
     exit 1
 fi
