@@ -14,6 +14,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libqt6test6
     xdotool python3 clang-format clang-tidy
+    weston qt6-wayland
     desktop-file-utils appstream
 )
 bench_packages=(
