@@ -69,32 +69,31 @@ void render_into(QImage& image, QSvgRenderer& renderer, QSizeF logical_size, qre
 
 QRect picture_rect(Picture picture) { return sources[static_cast<std::size_t>(picture)].rect; }
 
-Artwork::Artwork(qreal device_pixel_ratio)
-    : m_ratio(device_pixel_ratio)
+Artwork::Artwork(qreal ratio)
 {
     QSvgRenderer back;
     load(back, ":/assets/back.svg");
-    QRect const whole = device_rect(QRect(QPoint(), window_size), m_ratio);
+    QRect const whole = device_rect(QRect(QPoint(), window_size), ratio);
     QImage background = blank(whole.size());
-    render_into(background, back, window_size, m_ratio);
+    render_into(background, back, window_size, ratio);
 
     QSvgRenderer talking;
     load(talking, ":/assets/face_talking.svg");
 
     for (auto const& source : sources) {
-        QRect const cut = device_rect(source.rect, m_ratio);
+        QRect const cut = device_rect(source.rect, ratio);
         QImage image;
         if (source.svg != nullptr) {
             QSvgRenderer renderer;
             image = blank(cut.size());
-            render_into(image, load(renderer, source.svg), source.rect.size(), m_ratio);
+            render_into(image, load(renderer, source.svg), source.rect.size(), ratio);
         } else {
             image = background.copy(cut);
             if (source.talking_face)
-                render_into(image, talking, window_size, m_ratio, cut.topLeft());
+                render_into(image, talking, window_size, ratio, cut.topLeft());
         }
         QPixmap pixmap = QPixmap::fromImage(image);
-        pixmap.setDevicePixelRatio(m_ratio);
+        pixmap.setDevicePixelRatio(ratio);
         m_pixmaps[static_cast<std::size_t>(source.picture)] = pixmap;
     }
 }

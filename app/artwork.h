@@ -17,13 +17,11 @@ QRect picture_rect(Picture picture);
 // from one rendering of it, so they match it pixel for pixel at any ratio.
 class Artwork {
 public:
-    explicit Artwork(qreal device_pixel_ratio);
+    explicit Artwork(qreal ratio);
 
     [[nodiscard]] QPixmap const& picture(Picture picture) const { return m_pixmaps[static_cast<std::size_t>(picture)]; }
-    [[nodiscard]] qreal device_pixel_ratio() const { return m_ratio; }
 
 private:
-    qreal m_ratio;
     std::array<QPixmap, 9> m_pixmaps;
 };
 

@@ -63,6 +63,7 @@ QString placeholder_caption()
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_on_failure(std::move(on_failure))
+    , m_compositor_moves(compositor_moves_windows())
 {
     setWindowTitle(QStringLiteral("もふ電波NEWS"));
     setFixedSize(320, 64);
@@ -115,11 +116,12 @@ void BackWindow::dispatch(std::function<void()> const& handler)
 void BackWindow::render_artwork()
 {
     qreal const ratio = devicePixelRatioF();
-    if (m_artwork && m_artwork->device_pixel_ratio() == ratio)
+    if (ratio == m_artwork_ratio)
         return;
-    m_artwork.emplace(ratio);
+    Artwork const artwork(ratio);
     for (auto* picture : m_pictures)
-        picture->set_pixmap(m_artwork->picture(picture->picture()));
+        picture->set_pixmap(artwork.picture(picture->picture()));
+    m_artwork_ratio = ratio;
 }
 
 void BackWindow::show_window()
@@ -218,7 +220,7 @@ void BackWindow::strip_event(QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
     // Measured from where the window is now, as the logic moves it, so that a
     // move the window system has not yet carried out cannot make it jump.
-    QPointF const pixels = compositor_moves_windows() ? mouse->position() : mouse->globalPosition() - QPointF(pos());
+    QPointF const pixels = m_compositor_moves ? mouse->position() : mouse->globalPosition() - QPointF(pos());
     float const X = static_cast<float>(pixels.x()) * twips_per_pixel;
     float const Y = static_cast<float>(pixels.y()) * twips_per_pixel;
     std::int16_t const Shift = shift_mask(mouse->modifiers());
@@ -226,7 +228,7 @@ void BackWindow::strip_event(QEvent* event)
     if (type == QEvent::MouseButtonPress) {
         dispatch([&] { m_back->Image2_MouseDown(button_mask(mouse->button()), Shift, X, Y); });
         // The compositor moves the window itself and may never report the release.
-        if (compositor_moves_windows() && windowHandle() != nullptr && windowHandle()->startSystemMove())
+        if (m_compositor_moves && windowHandle() != nullptr && windowHandle()->startSystemMove())
             m_system_move = true;
     } else if (type == QEvent::MouseMove) {
         dispatch([&] { m_back->Image2_MouseMove(button_mask(mouse->buttons()), Shift, X, Y); });

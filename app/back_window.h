@@ -12,7 +12,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace mofu {
@@ -64,8 +63,9 @@ private:
     TickerLabel* m_label = nullptr;
     QTimer m_timer;
     std::unique_ptr<Back> m_back;
-    std::optional<Artwork> m_artwork;
+    qreal m_artwork_ratio = 0; // the pixel ratio the pictures are rendered for
     Picture m_pressed_button = Picture::Image1;
+    bool const m_compositor_moves; // native Wayland: the compositor moves the window
     bool m_system_move = false;
     bool m_ended = false;
 };

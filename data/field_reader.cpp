@@ -31,8 +31,6 @@ std::string hex_bytes(std::string_view bytes)
     return out;
 }
 
-iconv_t as_iconv(void* handle) { return static_cast<iconv_t>(handle); }
-
 }
 
 FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
@@ -70,7 +68,7 @@ FieldReader::~FieldReader() { close(); }
 void FieldReader::close()
 {
     if (m_iconv != nullptr) {
-        iconv_close(as_iconv(m_iconv));
+        iconv_close(m_iconv);
         m_iconv = nullptr;
     }
     if (m_file != nullptr) {
@@ -201,7 +199,7 @@ std::string FieldReader::read_raw(std::string_view what)
 
 std::string FieldReader::decode(std::string const& bytes) const
 {
-    auto const cd = as_iconv(m_iconv);
+    auto const cd = m_iconv;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out(bytes.size() * 3 + 4, '\0');
     auto* in = const_cast<char*>(bytes.data());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iconv.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,7 @@ private:
 
     std::string m_name;
     std::FILE* m_file = nullptr;
-    void* m_iconv = nullptr;
+    iconv_t m_iconv = nullptr;
     std::vector<unsigned char> m_buffer;
     std::size_t m_buffer_pos = 0;
     std::size_t m_buffer_len = 0;
