@@ -4,8 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 
 "$root/scripts/install-deps.sh" run
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$root/build/release"
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)
 binary="$root/build/release/mofunews"
 
 # The program reads its data from the working folder.

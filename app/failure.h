@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace mofu {
 
@@ -14,22 +15,28 @@ public:
 };
 
 // Integer arithmetic that the program guards: an overflow is a failure, never a wrap.
+// Worked out in 64 bits, where the sum or difference of two 32-bit values cannot
+// overflow, then range-checked: portable to every compiler, no builtins.
+template <typename Int>
+Int checked_range(std::int64_t value, char const* what)
+{
+    if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+        throw Failure(std::string("integer overflow in ") + what);
+    return static_cast<Int>(value);
+}
+
 template <typename Int>
 Int checked_add(Int a, Int b, char const* what)
 {
-    Int result {};
-    if (__builtin_add_overflow(a, b, &result))
-        throw Failure(std::string("integer overflow in ") + what);
-    return result;
+    static_assert(std::is_signed_v<Int> && sizeof(Int) <= sizeof(std::int32_t), "16- and 32-bit integers only");
+    return checked_range<Int>(std::int64_t { a } + std::int64_t { b }, what);
 }
 
 template <typename Int>
 Int checked_sub(Int a, Int b, char const* what)
 {
-    Int result {};
-    if (__builtin_sub_overflow(a, b, &result))
-        throw Failure(std::string("integer overflow in ") + what);
-    return result;
+    static_assert(std::is_signed_v<Int> && sizeof(Int) <= sizeof(std::int32_t), "16- and 32-bit integers only");
+    return checked_range<Int>(std::int64_t { a } - std::int64_t { b }, what);
 }
 
 // A floating-point result that is about to become a window or label position.

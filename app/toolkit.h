@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace mofu {
 
-// The picture controls of the window, named as the window's designer named them.
+// The picture controls of the window, back to front: the background, the title
+// strip, the left panel, the end cap, the talking face, the launch and close
+// buttons, and their pressed pictures.
 enum class Picture { Image1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9 };
+inline constexpr std::size_t picture_count = 9;
 
 // What the logic needs of its window toolkit. Positions and sizes are twips
 // (15 to a logical pixel): the window's in screen coordinates, a control's

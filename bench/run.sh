@@ -14,16 +14,15 @@ esac
 
 "$root/scripts/install-deps.sh" bench
 build="$root/build/bench"
-cmake -S "$bench" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build"
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench)
 
 echo "== loader and composer"
 if [[ ${#quick[@]} -gt 0 ]]; then
-    "$build/loader_bench" --benchmark_min_time=0.1
+    "$build/bench/loader_bench" --benchmark_min_time=0.1
 else
-    "$build/loader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+    "$build/bench/loader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 fi
 
 echo "== the program against the floor program"
-python3 "$bench/process_bench.py" --program "$build/mofunews/mofunews" --floor "$build/floor_ticker" \
+python3 "$bench/process_bench.py" --program "$build/mofunews" --floor "$build/bench/floor_ticker" \
     --sample "$root/sample" "${quick[@]}"

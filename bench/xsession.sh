@@ -1,7 +1,7 @@
 # Sourced by soak.sh and valgrind.sh: a private X session (scripts/xsession.sh)
 # and a scratch copy of the sample data to run the Release program in.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xsession.sh"
-binary=${MOFUNEWS_BINARY:-$root/build/bench/mofunews/mofunews}
+binary=${MOFUNEWS_BINARY:-$root/build/bench/mofunews}
 
 start_bench_session() {
     [[ -x "$binary" ]] || { echo "no program at $binary: run bench/run.sh first" >&2; exit 1; }

@@ -1,13 +1,12 @@
 #include "data/field_reader.h"
 
 #include "app/failure.h"
+#include "platform/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <iconv.h>
-#include <sys/stat.h>
 
 namespace mofu {
 
@@ -44,33 +43,19 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
         return ec ? std::string("the working folder") : "the working folder " + dir.string();
     };
 
-    m_file = std::fopen(path.c_str(), "rb");
+    // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": it is a folder, not a file");
+    m_file = platform::open_for_reading(path);
     if (m_file == nullptr)
         throw Failure("cannot open \"" + m_name + "\" in " + where() + ": " + std::strerror(errno));
-    struct stat info { };
-    if (fstat(fileno(m_file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": it is a folder, not a file");
-    }
-
-    auto const cd = iconv_open("UTF-8", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        std::fclose(m_file);
-        m_file = nullptr;
-        throw Failure("cannot read \"" + m_name + "\": this system has no code page 932 decoder (iconv \"CP932\")");
-    }
-    m_iconv = cd;
 }
 
 FieldReader::~FieldReader() { close(); }
 
 void FieldReader::close()
 {
-    if (m_iconv != nullptr) {
-        iconv_close(m_iconv);
-        m_iconv = nullptr;
-    }
     if (m_file != nullptr) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -199,26 +184,23 @@ std::string FieldReader::read_raw(std::string_view what)
 
 std::string FieldReader::decode(std::string const& bytes) const
 {
-    auto const cd = m_iconv;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(bytes.size() * 3 + 4, '\0');
-    auto* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char* outp = out.data();
-    std::size_t out_left = out.size();
-    if (iconv(cd, &in, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1)) {
-        auto const offset = static_cast<std::size_t>(in - bytes.data());
-        auto const bad = std::string_view(bytes).substr(offset, 2);
-        if (errno == EINVAL)
-            fail_at(m_last,
-                "the text ends inside a double-byte character (byte " + hex_bytes(bad.substr(0, 1))
-                    + "); the file is not valid Shift-JIS (code page 932)");
+    auto decoded = platform::decode_cp932(bytes);
+    switch (decoded.fault) {
+    case platform::Cp932Text::Fault::none:
+        break;
+    case platform::Cp932Text::Fault::no_decoder:
+        throw Failure("cannot read \"" + m_name + "\": this system has no code page 932 decoder");
+    case platform::Cp932Text::Fault::cut_short:
         fail_at(m_last,
-            "bytes " + hex_bytes(bad) + " at byte " + std::to_string(offset + 1)
-                + " of the field are not valid Shift-JIS (code page 932)");
+            "the text ends inside a double-byte character (byte "
+                + hex_bytes(std::string_view(bytes).substr(decoded.offset, 1))
+                + "); the file is not valid Shift-JIS (code page 932)");
+    case platform::Cp932Text::Fault::invalid_bytes:
+        fail_at(m_last,
+            "bytes " + hex_bytes(std::string_view(bytes).substr(decoded.offset, 2)) + " at byte "
+                + std::to_string(decoded.offset + 1) + " of the field are not valid Shift-JIS (code page 932)");
     }
-    out.resize(out.size() - out_left);
-    return out;
+    return std::move(decoded.text);
 }
 
 // A field as a message quotes it: cut short when long, in hex when it holds control

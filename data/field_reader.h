@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <iconv.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +65,6 @@ private:
 
     std::string m_name;
     std::FILE* m_file = nullptr;
-    iconv_t m_iconv = nullptr;
     std::vector<unsigned char> m_buffer;
     std::size_t m_buffer_pos = 0;
     std::size_t m_buffer_len = 0;

@@ -1,5 +1,6 @@
 #include "app/back.h"
 #include "app/failure.h"
+#include "app/geometry.h"
 
 #include <cmath>
 
@@ -7,9 +8,9 @@ namespace mofu {
 
 namespace {
 
-constexpr std::int32_t start_left = 4560; // the left edge of the end cap
-constexpr std::int32_t end_edge = 960; // the right edge of the left panel
-constexpr std::int32_t step = 45; // 3 pixels a tick
+constexpr std::int32_t start_left = geometry::label_start;
+constexpr std::int32_t end_edge = geometry::label_end;
+constexpr std::int32_t step = 3 * geometry::twips_per_pixel; // 3 pixels a tick
 
 }
 

@@ -1,7 +1,7 @@
-#include "app/artwork.h"
-#include "app/back_window.h"
 #include "app/failure.h"
-#include "app/platform.h"
+#include "app/qt/artwork.h"
+#include "app/qt/back_window.h"
+#include "app/qt/window_system.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/artwork.h"
+#include "app/qt/artwork.h"
 
 #include "app/failure.h"
 
@@ -14,24 +14,21 @@ namespace {
 
 struct PictureSource {
     Picture picture;
-    QRect rect;
     char const* svg; // drawn on its own, or nullptr when cut from the background
     bool talking_face; // the background's face with the smaller mouth laid over it
 };
 
-constexpr QSize window_size { 320, 64 };
-
-// Front-to-back stacking lives in the window; this is only where each picture is and what it shows.
-std::array<PictureSource, 9> const sources { {
-    { Picture::Image1, { 0, 0, 320, 64 }, nullptr, false },
-    { Picture::Image2, { 0, 0, 320, 8 }, nullptr, false },
-    { Picture::Image3, { 0, 16, 64, 16 }, nullptr, false },
-    { Picture::Image4, { 304, 16, 16, 16 }, nullptr, false },
-    { Picture::Image5, { 8, 16, 32, 32 }, nullptr, true },
-    { Picture::Image6, { 229, 45, 68, 16 }, ":/assets/launch.svg", false },
-    { Picture::Image7, { 298, 45, 16, 16 }, ":/assets/close.svg", false },
-    { Picture::Image8, { 229, 45, 68, 16 }, ":/assets/launch_pressed.svg", false },
-    { Picture::Image9, { 298, 45, 16, 16 }, ":/assets/close_pressed.svg", false },
+// What each picture shows; where it is comes from the geometry table.
+constexpr std::array<PictureSource, picture_count> sources { {
+    { Picture::Image1, nullptr, false },
+    { Picture::Image2, nullptr, false },
+    { Picture::Image3, nullptr, false },
+    { Picture::Image4, nullptr, false },
+    { Picture::Image5, nullptr, true },
+    { Picture::Image6, ":/assets/launch.svg", false },
+    { Picture::Image7, ":/assets/close.svg", false },
+    { Picture::Image8, ":/assets/launch_pressed.svg", false },
+    { Picture::Image9, ":/assets/close_pressed.svg", false },
 } };
 
 QSvgRenderer& load(QSvgRenderer& renderer, char const* path)
@@ -67,12 +64,19 @@ void render_into(QImage& image, QSvgRenderer& renderer, QSizeF logical_size, qre
 
 }
 
-QRect picture_rect(Picture picture) { return sources[static_cast<std::size_t>(picture)].rect; }
+QRect pixel_rect(geometry::Rect const& twips)
+{
+    using geometry::to_pixels;
+    return { to_pixels(twips.left), to_pixels(twips.top), to_pixels(twips.width), to_pixels(twips.height) };
+}
+
+QRect picture_rect(Picture picture) { return pixel_rect(geometry::picture_rect(picture)); }
 
 Artwork::Artwork(qreal ratio)
 {
     QSvgRenderer back;
     load(back, ":/assets/back.svg");
+    QSize const window_size = pixel_rect(geometry::window).size();
     QRect const whole = device_rect(QRect(QPoint(), window_size), ratio);
     QImage background = blank(whole.size());
     render_into(background, back, window_size, ratio);
@@ -81,12 +85,13 @@ Artwork::Artwork(qreal ratio)
     load(talking, ":/assets/face_talking.svg");
 
     for (auto const& source : sources) {
-        QRect const cut = device_rect(source.rect, ratio);
+        QRect const rect = picture_rect(source.picture);
+        QRect const cut = device_rect(rect, ratio);
         QImage image;
         if (source.svg != nullptr) {
             QSvgRenderer renderer;
             image = blank(cut.size());
-            render_into(image, load(renderer, source.svg), source.rect.size(), ratio);
+            render_into(image, load(renderer, source.svg), rect.size(), ratio);
         } else {
             image = background.copy(cut);
             if (source.talking_face)

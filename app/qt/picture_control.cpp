@@ -1,6 +1,6 @@
-#include "app/picture_control.h"
+#include "app/qt/picture_control.h"
 
-#include "app/artwork.h"
+#include "app/qt/artwork.h"
 
 #include <QPainter>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/geometry.h"
 #include "app/toolkit.h"
 
 #include <QPixmap>
@@ -9,6 +10,8 @@
 
 namespace mofu {
 
+// A rectangle of the geometry table in logical pixels.
+QRect pixel_rect(geometry::Rect const& twips);
 // Where each picture control sits in the window, in logical pixels.
 QRect picture_rect(Picture picture);
 
@@ -22,7 +25,7 @@ public:
     [[nodiscard]] QPixmap const& picture(Picture picture) const { return m_pixmaps[static_cast<std::size_t>(picture)]; }
 
 private:
-    std::array<QPixmap, 9> m_pixmaps;
+    std::array<QPixmap, picture_count> m_pixmaps;
 };
 
 }

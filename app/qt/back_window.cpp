@@ -1,8 +1,9 @@
-#include "app/back_window.h"
+#include "app/qt/back_window.h"
 
 #include "actions/companion.h"
 #include "app/failure.h"
-#include "app/platform.h"
+#include "app/geometry.h"
+#include "app/qt/window_system.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -12,13 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 namespace mofu {
 
 namespace {
 
-constexpr float twips_per_pixel = 15.0F;
+constexpr auto twips_per_pixel = static_cast<float>(geometry::twips_per_pixel);
 
 int to_pixels(float twips)
 {
@@ -50,6 +50,13 @@ std::int16_t shift_mask(Qt::KeyboardModifiers modifiers)
     return mask_of(modifiers, std::array { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier });
 }
 
+// Qt reports a second press soon after a first as a double-click, not a press:
+// to the window, every press is a press.
+bool is_press(QEvent const* event)
+{
+    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+}
+
 QString placeholder_caption()
 {
     QStringList repeats;
@@ -66,7 +73,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
     , m_compositor_moves(compositor_moves_windows())
 {
     setWindowTitle(QStringLiteral("もふ電波NEWS"));
-    setFixedSize(320, 64);
+    setFixedSize(pixel_rect(geometry::window).size());
 
     // Created back to front: each control lies in front of those made before it.
     auto add_picture = [this](Picture picture, bool visible) {
@@ -77,7 +84,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
     };
     add_picture(Picture::Image1, true);
     m_label = new TickerLabel(this);
-    m_label->set_left(to_pixels(4560));
+    m_label->set_left(to_pixels(geometry::label_start));
     m_label->set_caption(placeholder_caption());
     add_picture(Picture::Image2, true)->setMouseTracking(true);
     add_picture(Picture::Image3, true);
@@ -162,8 +169,7 @@ void BackWindow::set_window_top(float twips) { move(pos().x(), to_pixels(twips))
 
 void BackWindow::start_program(std::string const& name)
 {
-    char const* path = std::getenv("PATH");
-    ProgramStart const start = resolve_program(name, std::filesystem::current_path(), path != nullptr ? path : "");
+    ProgramStart const start = resolve_program(name);
     QProcess process;
     process.setProgram(QString::fromStdString(start.program.string()));
     QStringList arguments;
@@ -196,6 +202,7 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Enter:
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
             end_system_move();
             break;
@@ -214,7 +221,7 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 
 void BackWindow::strip_event(QEvent* event)
 {
-    auto const type = event->type();
+    auto const type = is_press(event) ? QEvent::MouseButtonPress : event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return;
     auto* mouse = static_cast<QMouseEvent*>(event);
@@ -245,12 +252,13 @@ void BackWindow::end_system_move()
 
 void BackWindow::button_event(Picture button, QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    bool const press = is_press(event);
+    if (!press && event->type() != QEvent::MouseButtonRelease)
         return;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return;
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (press) {
         m_pressed_button = button;
         return;
     }

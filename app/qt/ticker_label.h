@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/geometry.h"
+
 #include <QStaticText>
 #include <QWidget>
 
@@ -12,9 +14,6 @@ namespace mofu {
 // headline of any length costs no more to move and paint than the row it shows.
 class TickerLabel final : public QWidget {
 public:
-    static constexpr int row_top = 16;
-    static constexpr int row_height = 16;
-
     explicit TickerLabel(QWidget* parent);
 
     void set_caption(QString const& text);
@@ -38,6 +37,8 @@ private:
         qint64 x;
         qint64 width;
     };
+
+    static constexpr int row_height = geometry::to_pixels(geometry::text_row.height);
 
     [[nodiscard]] QRect span_rect(qint64 left) const;
 

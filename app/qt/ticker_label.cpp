@@ -1,4 +1,4 @@
-#include "app/ticker_label.h"
+#include "app/qt/ticker_label.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -45,7 +45,9 @@ TickerLabel::TickerLabel(QWidget* parent)
     : QWidget(parent)
 {
     setFont(ticker_font());
-    setGeometry(0, row_top, parent != nullptr ? parent->width() : 320, row_height);
+    using geometry::to_pixels;
+    auto const& row = geometry::text_row;
+    setGeometry(to_pixels(row.left), to_pixels(row.top), to_pixels(row.width), row_height);
     QFontMetrics const metrics(font());
     m_text_top = std::max(0, (row_height - metrics.height()) / 2);
 }

@@ -1,4 +1,4 @@
-#include "app/failure_report.h"
+#include "app/qt/failure_report.h"
 
 #include <QApplication>
 #include <QMessageBox>

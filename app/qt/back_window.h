@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/artwork.h"
 #include "app/back.h"
-#include "app/picture_control.h"
-#include "app/ticker_label.h"
+#include "app/qt/artwork.h"
+#include "app/qt/picture_control.h"
+#include "app/qt/ticker_label.h"
 #include "app/toolkit.h"
 
 #include <QTimer>
@@ -59,7 +59,7 @@ private:
     void end_system_move();
 
     FailureHandler m_on_failure;
-    std::array<PictureControl*, 9> m_pictures {};
+    std::array<PictureControl*, picture_count> m_pictures {};
     TickerLabel* m_label = nullptr;
     QTimer m_timer;
     std::unique_ptr<Back> m_back;

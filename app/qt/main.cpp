@@ -1,6 +1,6 @@
-#include "app/back_window.h"
-#include "app/failure_report.h"
-#include "app/platform.h"
+#include "app/qt/back_window.h"
+#include "app/qt/failure_report.h"
+#include "app/qt/window_system.h"
 
 #include <QApplication>
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the logic needs of the operating system beyond standard C++: one
+// implementation per platform (system_posix.cpp, system_win32.cpp). Nothing here
+// builds a message; callers say what went wrong, in their own words.
+namespace mofu::platform {
+
+// The outcome of decoding one field's bytes from code page 932 into UTF-8.
+struct Cp932Text {
+    enum class Fault { none, invalid_bytes, cut_short, no_decoder };
+
+    std::string text; // UTF-8, when fault is none
+    Fault fault = Fault::none;
+    std::size_t offset = 0; // where the bad bytes start, counted from 0
+};
+
+// Microsoft's Shift-JIS (Windows-31J), decoded by the system's own converter.
+Cp932Text decode_cp932(std::string_view bytes);
+
+// The language the user reads messages in, from the system's settings.
+enum class Language { english, japanese };
+Language user_language();
+
+// Opens a file for reading bytes, or returns nullptr with errno set.
+std::FILE* open_for_reading(std::filesystem::path const& path);
+
+// The folders a program named without one is looked for in, in order, from a
+// search-path variable's value ($PATH here, %PATH% on Windows).
+std::vector<std::filesystem::path> search_folders(std::string_view path_variable);
+
+// The value of the program search path of this process, UTF-8.
+std::string path_variable();
+
+// True for a file that the system may start as a program.
+bool is_program_file(std::filesystem::path const& path);
+
+// How a found program file is started: itself, or through the loader it needs here
+// (a Windows program through wine, where wine is in `folders`).
+struct ProgramStart {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders);
+
+}

@@ -1,0 +1,113 @@
+#include "platform/system.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iconv.h>
+#include <memory>
+#include <type_traits>
+#include <unistd.h>
+
+namespace mofu::platform {
+
+namespace {
+
+struct IconvCloser {
+    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using Iconv = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+// Opened once: the converter is stateless between fields once reset.
+iconv_t cp932_converter()
+{
+    static Iconv const converter = [] {
+        iconv_t const cd = iconv_open("UTF-8", "CP932");
+        return Iconv(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
+    }();
+    return converter.get();
+}
+
+bool is_windows_program(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    char magic[2] {};
+    return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+}
+
+Cp932Text decode_cp932(std::string_view bytes)
+{
+    iconv_t const cd = cp932_converter();
+    if (cd == nullptr)
+        return { {}, Cp932Text::Fault::no_decoder, 0 };
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // At most three UTF-8 bytes for each input byte: a double-byte character gives three at most.
+    std::string out(bytes.size() * 3 + 4, '\0');
+    auto* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char* outp = out.data();
+    std::size_t out_left = out.size();
+    if (iconv(cd, &in, &in_left, &outp, &out_left) == static_cast<std::size_t>(-1)) {
+        auto const fault = errno == EINVAL ? Cp932Text::Fault::cut_short : Cp932Text::Fault::invalid_bytes;
+        return { {}, fault, static_cast<std::size_t>(in - bytes.data()) };
+    }
+    out.resize(out.size() - out_left);
+    return { std::move(out), Cp932Text::Fault::none, 0 };
+}
+
+Language user_language()
+{
+    // The variables a gettext program consults, in its order: the first set one decides.
+    for (char const* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        char const* value = std::getenv(name);
+        if (value == nullptr || *value == '\0')
+            continue;
+        return std::string_view(value).starts_with("ja") ? Language::japanese : Language::english;
+    }
+    return Language::english;
+}
+
+std::FILE* open_for_reading(std::filesystem::path const& path) { return std::fopen(path.c_str(), "rb"); }
+
+std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+{
+    std::vector<std::filesystem::path> folders;
+    while (!path_variable.empty()) {
+        auto const colon = path_variable.find(':');
+        auto const entry = path_variable.substr(0, colon);
+        // An empty entry means the working folder, which is searched first anyway.
+        if (!entry.empty())
+            folders.emplace_back(entry);
+        if (colon == std::string_view::npos)
+            break;
+        path_variable.remove_prefix(colon + 1);
+    }
+    return folders;
+}
+
+std::string path_variable()
+{
+    char const* value = std::getenv("PATH");
+    return value != nullptr ? value : "";
+}
+
+bool is_program_file(std::filesystem::path const& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders)
+{
+    if (is_windows_program(program)) {
+        for (auto const& folder : folders) {
+            auto wine = folder / "wine";
+            if (is_program_file(wine) && access(wine.c_str(), X_OK) == 0)
+                return { wine, { program.string() } };
+        }
+    }
+    return { program, {} };
+}
+
+}
