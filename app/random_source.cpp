@@ -1,15 +1,23 @@
 #include "app/random_source.h"
 
 #include <chrono>
+#include <utility>
 
 namespace mofu {
 
-void ClockRandom::seed_from_clock()
+ClockRandom::ClockRandom(Clock clock)
+    : m_clock(std::move(clock))
+{
+}
+
+std::uint64_t ClockRandom::system_clocks()
 {
     auto const now = std::chrono::steady_clock::now().time_since_epoch().count()
         ^ std::chrono::system_clock::now().time_since_epoch().count();
-    m_engine.seed(static_cast<std::uint64_t>(now));
+    return static_cast<std::uint64_t>(now);
 }
+
+void ClockRandom::seed_from_clock() { m_engine.seed(m_clock()); }
 
 double ClockRandom::next()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace mofu {
@@ -16,10 +17,18 @@ public:
 
 class ClockRandom final : public RandomSource {
 public:
+    using Clock = std::function<std::uint64_t()>;
+
+    // The clock is read once per seeding; tests give one that tells the same time.
+    explicit ClockRandom(Clock clock = system_clocks);
     void seed_from_clock() override;
     double next() override;
 
+    // The steady and the wall clock mixed: differs from run to run and from moment to moment.
+    static std::uint64_t system_clocks();
+
 private:
+    Clock m_clock;
     std::mt19937_64 m_engine;
 };
 

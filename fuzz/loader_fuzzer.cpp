@@ -20,6 +20,7 @@
 
 #include "app/failure.h"
 #include "data/news_data.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/unit/rig.h"
 
 #include <array>
@@ -39,7 +40,6 @@ namespace {
 
 using mofu::NewsData;
 
-constexpr std::string_view separator = "\xFF\xFF";
 constexpr int headlines = 50;
 constexpr double just_below_one = 0x1.fffffffffffffp-1;
 
@@ -49,9 +49,6 @@ constexpr double just_below_one = 0x1.fffffffffffffp-1;
     std::fflush(stderr);
     std::abort();
 }
-
-std::array<char const*, 5> const file_names { NewsData::word_files[0], NewsData::word_files[1], NewsData::word_files[2],
-    NewsData::word_files[3], NewsData::template_file };
 
 // One folder per process under a shared base, named by the process id. libFuzzer often
 // leaves with _Exit, so no exit handler runs: each new process removes the folders of
@@ -90,16 +87,14 @@ void write_file(char const* name, std::string_view bytes)
 
 void write_files(std::string_view input)
 {
-    for (std::size_t n = 0; n < file_names.size(); ++n) {
-        std::size_t const end = n + 1 < file_names.size() ? input.find(separator) : std::string_view::npos;
-        write_file(file_names[n], input.substr(0, end));
-        input = end == std::string_view::npos ? std::string_view {} : input.substr(end + separator.size());
-    }
+    auto const files = mofu::fuzzing::split_input(input);
+    for (std::size_t n = 0; n < files.size(); ++n)
+        write_file(mofu::fuzzing::input_files[n], files[n]);
 }
 
 bool starts_with_a_file_name(std::string_view message)
 {
-    for (auto const* name : file_names) {
+    for (auto const* name : mofu::fuzzing::input_files) {
         std::string const n(name);
         for (std::string const& prefix :
             { n + ", ", n + ": ", "cannot open \"" + n + "\"", "cannot read \"" + n + "\"" })

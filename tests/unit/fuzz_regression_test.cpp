@@ -5,6 +5,7 @@
 
 #include "app/failure.h"
 #include "data/news_data.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/unit/rig.h"
 
 #include <gmock/gmock.h>
@@ -24,17 +25,12 @@ using ::testing::StartsWith;
 
 constexpr double just_below_one = 0x1.fffffffffffffp-1;
 
-// Splits a fuzzer input into the five files, as the fuzzer does; a missing file is empty.
+// Writes the five files of a fuzzer input, split as the fuzzer splits it.
 void write_input(TempFolder const& folder, std::string_view input)
 {
-    constexpr std::string_view separator = "\xFF\xFF";
-    std::array<char const*, 5> const names { NewsData::word_files[0], NewsData::word_files[1], NewsData::word_files[2],
-        NewsData::word_files[3], NewsData::template_file };
-    for (std::size_t n = 0; n < names.size(); ++n) {
-        std::size_t const end = n + 1 < names.size() ? input.find(separator) : std::string_view::npos;
-        folder.write(names[n], std::string(input.substr(0, end)));
-        input = end == std::string_view::npos ? std::string_view {} : input.substr(end + separator.size());
-    }
+    auto const files = fuzzing::split_input(input);
+    for (std::size_t n = 0; n < files.size(); ++n)
+        folder.write(fuzzing::input_files[n], std::string(files[n]));
 }
 
 std::string const empty_lists = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";

@@ -95,18 +95,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Modes,
     [](auto const& info) { return std::string(info.param.name); });
 
 // The window at (3000, 1500) twips; pointer positions are twips from the strip's corner.
-Rig drag_rig()
-{
-    Rig rig;
-    rig.toolkit.window_x = 3000;
-    rig.toolkit.window_y = 1500;
-    rig.start_ticker();
-    return rig;
-}
+struct DragRig : Rig {
+    DragRig()
+    {
+        toolkit.window_x = 3000;
+        toolkit.window_y = 1500;
+        start_ticker();
+    }
+};
 
 TEST(Drag, TheWindowFollowsThePointerByItsMovement)
 {
-    Rig rig = drag_rig();
+    DragRig rig;
     rig.back->Image2_MouseDown(1, 0, 150, 60);
     // 1 pixel right and 2 down of the grab point.
     rig.back->Image2_MouseMove(1, 0, 165, 90);
@@ -127,7 +127,7 @@ TEST(Drag, TheWindowFollowsThePointerByItsMovement)
 
 TEST(Drag, ASecondButtonTakesANewGrabPointWithoutAJump)
 {
-    Rig rig = drag_rig();
+    DragRig rig;
     rig.back->Image2_MouseDown(1, 0, 150, 60);
     rig.back->Image2_MouseDown(2, 0, 600, 90);
     EXPECT_EQ(rig.back->mx, 600);
@@ -144,7 +144,7 @@ TEST(Drag, MovesOutsideADragDoNothing)
 {
     for (char const* events : { "", "pr", "ppr" }) {
         SCOPED_TRACE(events);
-        Rig rig = drag_rig();
+        DragRig rig;
         play(rig, events);
         rig.back->Image2_MouseMove(0, 0, 900, 900);
         EXPECT_EQ(rig.toolkit.window_x, 3000);
@@ -157,7 +157,7 @@ TEST(Drag, AnyButtonAndModifierStartsADrag)
 {
     for (std::int16_t const button : { 1, 2, 4 }) {
         for (std::int16_t const shift : { 0, 1, 2, 4, 7 }) {
-            Rig rig = drag_rig();
+            DragRig rig;
             rig.back->Image2_MouseDown(button, shift, 30, 15);
             EXPECT_EQ(rig.back->state, Back::dragging_mode) << button << "/" << shift;
         }
@@ -168,7 +168,7 @@ TEST(Drag, TheTopIsReadAfterTheSidewaysMove)
 {
     // A window system that nudges the window down whenever it moves sideways:
     // the vertical step adds to the top as it is after that nudge.
-    Rig rig = drag_rig();
+    DragRig rig;
     rig.toolkit.after_window_left = [&] { rig.toolkit.window_y += 150; };
     rig.back->Image2_MouseDown(1, 0, 0, 0);
     rig.back->Image2_MouseMove(1, 0, 15, 30);

@@ -8,8 +8,13 @@
 
 namespace mofu::testing {
 
-// The window's logic wired to a fake toolkit and scripted draws.
+// The window's logic wired to a fake toolkit and scripted draws. `back` holds
+// references to the other two members, so a Rig stays where it was made.
 struct Rig {
+    Rig() = default;
+    Rig(Rig const&) = delete;
+    Rig& operator=(Rig const&) = delete;
+
     FakeToolkit toolkit;
     ScriptedRandom random;
     std::unique_ptr<Back> back = std::make_unique<Back>(toolkit, random);

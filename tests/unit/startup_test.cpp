@@ -19,18 +19,23 @@ TEST(StartUp, LoadsThenSeedsThenStartsTheTimerThenShows)
 {
     TempFolder folder;
     write_minimal_data(folder);
+    // Three templates, so the count the load leaves differs from the tables' initial one.
+    folder.write(NewsData::template_file, "1,a,0\r\n1,b,0\r\n1,c,0\r\n0\r\n");
     FakeToolkit toolkit;
     ScriptedRandom random;
+    random.log = &toolkit.log;
     auto back = std::make_unique<Back>(toolkit, random, folder.path);
+    // The load has no call of its own to log: what the tables hold is noted at the seed.
+    random.on_seed = [&] { toolkit.log.push_back("templates " + std::to_string(back->news.msg_num + 1)); };
+    back->substate = 7;
 
     back->Show();
 
+    EXPECT_EQ(toolkit.log, (std::vector<std::string> { "templates 3", "seed", "timer 50", "show" }));
     EXPECT_EQ(back->state, Back::ticker_mode);
     EXPECT_EQ(back->substate, 0);
-    EXPECT_EQ(back->news.msg_num, 0);
     EXPECT_EQ(random.seeds, 1);
     EXPECT_EQ(random.drawn, 0);
-    EXPECT_EQ(toolkit.log, (std::vector<std::string> { "timer 50", "show" }));
 }
 
 TEST(StartUp, AFailedLoadStartsNoTimerAndShowsNoWindow)
@@ -40,6 +45,7 @@ TEST(StartUp, AFailedLoadStartsNoTimerAndShowsNoWindow)
     std::filesystem::remove(folder.path / "Syozai.sys");
     FakeToolkit toolkit;
     ScriptedRandom random;
+    random.log = &toolkit.log;
     auto back = std::make_unique<Back>(toolkit, random, folder.path);
 
     try {

@@ -3,18 +3,15 @@
 #include "app/failure.h"
 #include "app/random_source.h"
 #include "app/toolkit.h"
+#include "tests/unit/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mofu::testing {
@@ -27,7 +24,14 @@ public:
         : pending(draws)
     {
     }
-    void seed_from_clock() override { ++seeds; }
+    void seed_from_clock() override
+    {
+        ++seeds;
+        if (on_seed)
+            on_seed();
+        if (log != nullptr)
+            log->push_back("seed");
+    }
     double next() override
     {
         if (pending.empty())
@@ -40,6 +44,9 @@ public:
     void push(std::initializer_list<double> draws) { pending.insert(pending.end(), draws); }
 
     std::deque<double> pending;
+    // Where the seed is noted beside the toolkit's calls (FakeToolkit::log), when set.
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> on_seed;
     int seeds = 0;
     int drawn = 0;
 };
@@ -151,32 +158,5 @@ inline std::string one_part_templates(int count)
         bytes += "1\r\nt" + std::to_string(n) + ",0\r\n";
     return bytes;
 }
-
-// A fresh folder for data files, removed with the fixture.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(TempFolder const&) = delete;
-    TempFolder& operator=(TempFolder const&) = delete;
-
-    // Writes `bytes` as they stand: tests spell Shift-JIS as escaped bytes.
-    void write(std::string const& name, std::string const& bytes) const
-    {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path path;
-};
 
 }

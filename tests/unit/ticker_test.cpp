@@ -6,15 +6,15 @@ namespace mofu::testing {
 namespace {
 
 // A ticker with one fixed headline whose label reports `width` twips.
-Rig headline_rig(float width)
-{
-    Rig rig;
-    rig.set_news({ { text("headline") } });
-    rig.toolkit.width_of = [width](std::string const&) { return width; };
-    rig.random.push({ 0.0, 0.0, 0.0 });
-    rig.start_ticker();
-    return rig;
-}
+struct HeadlineRig : Rig {
+    explicit HeadlineRig(float width)
+    {
+        set_news({ { text("headline") } });
+        toolkit.width_of = [width](std::string const&) { return width; };
+        random.push({ 0.0, 0.0, 0.0 });
+        start_ticker();
+    }
+};
 
 // Runs the compose tick and then scroll ticks until the next compose is due; returns the scroll ticks.
 int run_one_headline(Rig& rig)
@@ -38,14 +38,14 @@ TEST(TickerScroll, AWiderLabelEndsOneTickLaterPer45Twips)
     };
     for (auto const c : { Case { 0, 82 }, Case { 44, 82 }, Case { 45, 83 }, Case { 300, 88 }, Case { 4500, 182 } }) {
         SCOPED_TRACE(c.width);
-        Rig rig = headline_rig(c.width);
+        HeadlineRig rig(c.width);
         EXPECT_EQ(run_one_headline(rig), c.end_tick);
     }
 }
 
 TEST(TickerScroll, TheEndTickLeavesTheLabelWhereItStood)
 {
-    Rig rig = headline_rig(0);
+    HeadlineRig rig(0);
     rig.tick(81); // compose and scroll ticks 1..80
     EXPECT_EQ(rig.back->lbl_pos, 960);
     rig.tick(); // 81: 960 - 0 > 960 is false, so it still moves
@@ -64,7 +64,7 @@ TEST(TickerScroll, TheEndTickLeavesTheLabelWhereItStood)
 
 TEST(TickerScroll, EachScrollTickMovesThreePixels)
 {
-    Rig rig = headline_rig(600);
+    HeadlineRig rig(600);
     rig.tick();
     for (int n = 1; n <= 10; ++n) {
         rig.tick();
@@ -74,7 +74,7 @@ TEST(TickerScroll, EachScrollTickMovesThreePixels)
 
 TEST(TalkingFace, TheMouthMovesInTwoTickSteps)
 {
-    Rig rig = headline_rig(0);
+    HeadlineRig rig(0);
     rig.toolkit.set_visible(Picture::Image5, true);
     rig.toolkit.visibility_sets.clear();
 
@@ -93,7 +93,7 @@ TEST(TalkingFace, TheMouthMovesInTwoTickSteps)
 
 TEST(TalkingFace, TheEndTickStillMovesTheMouth)
 {
-    Rig rig = headline_rig(0);
+    HeadlineRig rig(0);
     rig.tick(82);
     int const sets = rig.toolkit.visibility_sets[Picture::Image5];
     rig.tick(); // scroll tick 82, the end: (82 div 2) mod 2 = 1
@@ -103,7 +103,7 @@ TEST(TalkingFace, TheEndTickStillMovesTheMouth)
 
 TEST(TickerDrag, ADragFreezesLabelFaceAndCount)
 {
-    Rig rig = headline_rig(0);
+    HeadlineRig rig(0);
     rig.tick(11);
     auto const substate = rig.back->substate;
     auto const lbl_pos = rig.back->lbl_pos;
