@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/qt/artwork.h"
+#include "app/qt/back_window.h"
+#include "data/news_data.h"
+#include "tests/unit/temp_folder.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace mofu::testing {
+
+class FixedRandom final : public RandomSource {
+public:
+    void seed_from_clock() override { }
+    double next() override { return 0.0; }
+};
+
+// A folder holding the given template file and four one-word lists.
+class DataFolder : public TempFolder {
+public:
+    explicit DataFolder(std::string const& templates)
+    {
+        for (auto const* name : NewsData::word_files)
+            write(name, "heading\r\nword\r\n");
+        write(NewsData::template_file, templates);
+    }
+};
+
+// Makes `folder` the working folder for its scope and restores the one before
+// however the scope ends, a failed QVERIFY's early return included.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(std::filesystem::path const& folder)
+        : m_before(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(m_before, ec);
+    }
+    WorkingFolder(WorkingFolder const&) = delete;
+    WorkingFolder& operator=(WorkingFolder const&) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
+
+// Windows whose failures are collected instead of shown.
+class WindowMaker {
+public:
+    std::unique_ptr<BackWindow> make_window(std::filesystem::path const& folder)
+    {
+        failures.clear();
+        return std::make_unique<BackWindow>(
+            m_random, [this](std::string const& message) { failures.push_back(message); }, folder);
+    }
+
+    std::vector<std::string> failures;
+
+private:
+    FixedRandom m_random;
+};
+
+inline QPoint centre(Picture picture) { return picture_rect(picture).center(); }
+
+inline QImage image_of(QPixmap const& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+}
