@@ -1,6 +1,7 @@
 """Runs the real mofunews binary on a private X display and drives it from outside.
 
-A `Display` is a private Xvfb with openbox on it; `Display.start()` runs the
+A `Display` is a private Xvfb with openbox on it, started by the project's one X
+session script (scripts/xsession.sh); `Display.start()` runs the
 program in a fresh working folder and returns a `Program`, whose helpers read
 its window (geometry, properties, screenshots) and act on it with real pointer
 and key events.  Everything started here is killed and every temp folder
@@ -18,15 +19,14 @@ import ctypes
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import tempfile
 import time
 import unittest
-import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+XSESSION = HERE.parent.parent / "scripts" / "xsession.sh"
 TITLE = "もふ電波NEWS"
 WIDTH, HEIGHT = 320, 64
 COMPANION = "mofu_ver1.0.exe"
@@ -101,9 +101,9 @@ _libc = ctypes.CDLL(None, use_errno=True)
 _PR_SET_PDEATHSIG = 1
 
 
-def _die_with_parent():
+def _die_with_parent(signum):
     # A test runner killed on timeout must not leave a display or a ticker behind.
-    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+    return lambda: _libc.prctl(_PR_SET_PDEATHSIG, signum)
 
 
 class Child:
@@ -112,14 +112,15 @@ class Child:
     It is not reaped until stop(): while it is a zombie its process group id
     stays reserved, so signalling the group can only reach what it started."""
 
-    def __init__(self, args, env, cwd=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=()):
+    def __init__(self, args, env, cwd=None, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(),
+                 stdin=subprocess.DEVNULL, death_signal=signal.SIGKILL):
         # A Path for stdout or stderr is a log file.
         with contextlib.ExitStack() as files:
             stdout, stderr = (files.enter_context(open(f, "wb")) if isinstance(f, Path) else f
                               for f in (stdout, stderr))
-            self.popen = subprocess.Popen(args, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout,
+            self.popen = subprocess.Popen(args, env=env, cwd=cwd, stdin=stdin, stdout=stdout,
                                           stderr=stderr, pass_fds=pass_fds, start_new_session=True,
-                                          preexec_fn=_die_with_parent)
+                                          preexec_fn=_die_with_parent(death_signal))
         self.pid = self.popen.pid
         self.returncode = None
 
@@ -153,6 +154,9 @@ class Child:
         # Whatever is left of the session (a companion it started, say) goes too.
         self._signal_group(signal.SIGKILL)
         self.popen.wait()
+        for pipe in (self.popen.stdin, self.popen.stdout):
+            if pipe is not None:
+                pipe.close()
 
 
 class Image:
@@ -188,18 +192,13 @@ class Image:
                              capture_output=True).stdout
         return cls.from_ppm(ppm)
 
+    def ppm(self):
+        return b"P6 %d %d 255\n" % (self.width, self.height) + self.rgb
+
     def save_png(self, path):
         path = Path(path)
         path.parent.mkdir(parents=True, exist_ok=True)
-        stride = self.width * 3
-        raw = b"".join(b"\0" + self.rgb[y * stride:(y + 1) * stride] for y in range(self.height))
-
-        def chunk(kind, body):
-            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-
-        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                         + chunk(b"IEND", b""))
+        subprocess.run(["convert", "ppm:-", f"png:{path}"], input=self.ppm(), check=True, capture_output=True)
         return path
 
     def pixel(self, x, y):
@@ -293,31 +292,16 @@ class Display:
     def _start(self):
         self.home = Path(self._stack.enter_context(tempfile.TemporaryDirectory(prefix="mofunews-x-")))
         (self.home / "runtime").mkdir(mode=0o700)
-        read_end, write_end = os.pipe()
-        try:
-            xvfb = Child(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                           f"{self.width}x{self.height}x24", "-nolisten", "tcp"],
-                          env={"PATH": CLEAN_PATH}, pass_fds=(write_end,),
-                          stderr=self.home / "xvfb.log")
-            self._stack.callback(xvfb.stop)
-            os.close(write_end)
-            write_end = None
-            number = b""
-            while not number.endswith(b"\n"):
-                piece = os.read(read_end, 16)
-                if not piece:
-                    raise RuntimeError("Xvfb ended before naming its display: "
-                                       + (self.home / "xvfb.log").read_text(errors="replace"))
-                number += piece
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        self.name = ":" + number.decode().strip()
-        wm = Child(["openbox", "--sm-disable"], env=self.env(), stderr=self.home / "openbox.log")
-        self._stack.callback(wm.stop)
-        poll(lambda: "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False),
-             START_TIMEOUT, 0.05, "openbox to take over the display")
+        # The script names the display once openbox runs, and ends its session when its
+        # standard input closes: also when this process dies without cleaning up.
+        log = self.home / "session.log"
+        session = Child(["bash", str(XSESSION), f"{self.width}x{self.height}"],
+                        env={"PATH": CLEAN_PATH, "HOME": str(self.home)}, stdin=subprocess.PIPE,
+                        stdout=subprocess.PIPE, stderr=log, death_signal=signal.SIGTERM)
+        self._stack.callback(session.stop)
+        self.name = session.popen.stdout.readline().decode().strip()
+        if not self.name.startswith(":"):
+            raise RuntimeError("the X session did not start: " + log.read_text(errors="replace"))
         self.park_pointer()
 
     def env(self, **extra):

@@ -45,11 +45,13 @@ class ActionsTest(h.DesktopTest):
             return shot if extent and h.ink_amount(columns) >= 60 and extent[0] > 120 else None
         return h.poll(frame, h.START_TIMEOUT, 0.02, "the headline in the text row")
 
-    def drag(self, program, button, steps):
-        """Presses `button` on the strip, moves by `steps`, checking the window follows each; stays pressed."""
+    def drag(self, program, button, steps, press_twice=False):
+        """Presses `button` on the strip, moves by `steps`, checking the window follows each; stays pressed.
+        With press_twice, a first press and release come 0.1 s before: Qt makes the second a double-click."""
         start = program.geometry().position
         grab = program.screen_point(*h.STRIP_POINT)
-        self.display.xdotool("mousemove", *grab, "mousedown", button)
+        first = ["mousedown", button, "mouseup", button, "sleep", "0.1"] if press_twice else []
+        self.display.xdotool("mousemove", *grab, *first, "mousedown", button)
         dx = dy = 0
         for step in steps:
             dx, dy = dx + step[0], dy + step[1]
@@ -62,6 +64,17 @@ class ActionsTest(h.DesktopTest):
                           f"the window is at {program.geometry().position}, expected {expected}")
         return expected
 
+    def assert_frozen(self, program, position):
+        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
+        frozen = program.shot()
+        self.assertGreaterEqual(h.ink_amount(band_ink(frozen)), 60, "no text in the row to watch")
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            if program.shot() != frozen:
+                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
+        self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
+        return frozen
+
     def assert_stays(self, program, position, seconds=0.5):
         # Nothing to wait for when nothing should happen: watch for a while.
         deadline = time.monotonic() + seconds
@@ -73,15 +86,7 @@ class ActionsTest(h.DesktopTest):
             program.wait_window()
             self.wait_text(program)
             position = self.drag(program, 1, DRAG_STEPS)
-
-            # Held still: several ticks go by and nothing on the window changes.
-            frozen = program.shot()
-            self.assertGreaterEqual(h.ink_amount(band_ink(frozen)), 60, "no text in the row to watch")
-            deadline = time.monotonic() + 0.5
-            while time.monotonic() < deadline:
-                if program.shot() != frozen:
-                    self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
-            self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
+            frozen = self.assert_frozen(program, position)
 
             self.display.xdotool("mouseup", 1)
             moved = h.poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
@@ -91,6 +96,17 @@ class ActionsTest(h.DesktopTest):
             self.assertEqual(shift[1], 0, "the text changed instead of moving on")
             self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
 
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            self.assert_stays(program, position)
+
+    def test_a_second_press_soon_after_a_first_drags_as_well(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            position = self.drag(program, 1, DRAG_STEPS, press_twice=True)
+            self.assert_frozen(program, position)
+            self.display.xdotool("mouseup", 1)
             pointer = self.display.pointer()
             self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
             self.assert_stays(program, position)

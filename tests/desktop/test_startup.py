@@ -12,7 +12,7 @@ def dark_pixels(image):
 
 
 class StartupTest(h.DesktopTest):
-    def test_window_with_the_sample_data(self):
+    def test_a_frameless_window_off_the_taskbar_with_the_sample_data(self):
         with self.display.start() as program:
             window = program.wait_window()
             geometry = program.geometry()
