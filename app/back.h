@@ -13,8 +13,9 @@ namespace mofu {
 
 // The ticker window: all of the program's state and its event handlers.
 // The toolkit adapter forwards the window's events here by the handlers' names.
-// Handlers are defined beside their subsystem: start-up and the dispatcher in
-// app/, the headline and its scroll in ticker/, dragging and buttons in actions/.
+// Each handler is defined in the folder of what it does: start-up and the
+// dispatcher in app/, the headline and its scroll in ticker/, dragging and the
+// buttons in actions/.
 class Back {
 public:
     static constexpr int ticker_mode = 1;
@@ -27,7 +28,7 @@ public:
     // `data_folder` empty means the working folder, where the data files belong.
     Back(Toolkit& toolkit, RandomSource& random, std::filesystem::path data_folder = {});
 
-    // Runs the load handler, then shows the window.
+    // Runs Form_Load, then shows the window.
     void Show();
 
     void Form_Load();

@@ -6,7 +6,7 @@
 
 namespace mofu {
 
-// Module1's start-up procedure: show the window; the program lives on in its handlers.
+// The start-up procedure: shows the window; from then on the program lives in its handlers.
 void Main(Back& back) { back.Show(); }
 
 }

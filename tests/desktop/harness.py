@@ -145,18 +145,20 @@ class Child:
             os.killpg(self.pid, signum)
 
     def stop(self, grace=3.0):
-        if self.popen.returncode is not None:
-            return  # reaped already: the group id may belong to someone else now
-        if self.poll() is None:
-            self._signal_group(signal.SIGTERM)
-            with contextlib.suppress(subprocess.TimeoutExpired):
-                self.wait(grace)
-        # Whatever is left of the session (a companion it started, say) goes too.
-        self._signal_group(signal.SIGKILL)
-        self.popen.wait()
-        for pipe in (self.popen.stdin, self.popen.stdout):
-            if pipe is not None:
-                pipe.close()
+        try:
+            if self.popen.returncode is not None:
+                return  # reaped already: the group id may belong to someone else now
+            if self.poll() is None:
+                self._signal_group(signal.SIGTERM)
+                with contextlib.suppress(subprocess.TimeoutExpired):
+                    self.wait(grace)
+            # Whatever is left of the session (a companion it started, say) goes too.
+            self._signal_group(signal.SIGKILL)
+            self.popen.wait()
+        finally:
+            for pipe in (self.popen.stdin, self.popen.stdout):
+                if pipe is not None:
+                    pipe.close()
 
 
 class Image:
@@ -299,10 +301,20 @@ class Display:
                         env={"PATH": CLEAN_PATH, "HOME": str(self.home)}, stdin=subprocess.PIPE,
                         stdout=subprocess.PIPE, stderr=log, death_signal=signal.SIGTERM)
         self._stack.callback(session.stop)
+        self._session = session
         self.name = session.popen.stdout.readline().decode().strip()
         if not self.name.startswith(":"):
             raise RuntimeError("the X session did not start: " + log.read_text(errors="replace"))
         self.park_pointer()
+
+    def server_pid(self):
+        """The process id of this display's X server: the Xvfb of the session's process group."""
+        for entry in Path("/proc").iterdir():
+            with contextlib.suppress(OSError, ValueError, IndexError):
+                name, rest = (entry / "stat").read_text().split("(", 1)[1].rsplit(")", 1)
+                if name == "Xvfb" and int(rest.split()[2]) == self._session.pid:
+                    return int(entry.name)
+        raise RuntimeError(f"no X server found for the display {self.name}")
 
     def env(self, **extra):
         """The clean environment every client on this display gets."""

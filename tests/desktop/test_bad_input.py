@@ -186,27 +186,14 @@ def user_of(pid, program_file):
     return None
 
 
-def servers_started_here():
-    """Process ids of the X servers that are children of this process."""
-    found = set()
-    for entry in Path("/proc").iterdir():
-        with contextlib.suppress(OSError, ValueError, IndexError):
-            stat = (entry / "stat").read_text()
-            name, rest = stat.split("(", 1)[1].rsplit(")", 1)
-            if name == "Xvfb" and int(rest.split()[1]) == os.getpid():
-                found.add(int(entry.name))
-    return found
-
-
 class LosableDisplay(h.Display):
     """A display whose X server a test can kill."""
 
     lost = False
 
     def __enter__(self):
-        before = servers_started_here()
         super().__enter__()
-        (self.server,) = servers_started_here() - before
+        self.server = self.server_pid()
         return self
 
     def lose_server(self):
