@@ -36,7 +36,7 @@ private slots:
         QVERIFY2(restored, "the test left the working folder changed");
     }
 
-    // Off the taskbar too, but offscreen has no taskbar hints to read: the desktop test checks those.
+    // Whether it keeps off the taskbar shows only on a real X display: the desktop start-up test reads it.
     void theWindowIsAFixedSizeFramelessNormalWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
