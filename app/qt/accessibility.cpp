@@ -79,13 +79,29 @@ public:
     QStringList keyBindingsForAction(QString const& /*action*/) const override { return {}; }
 };
 
+// The headline reads as the text the label shows.
+class HeadlineAccessible final : public QAccessibleWidget {
+public:
+    explicit HeadlineAccessible(TickerLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<TickerLabel const*>(widget())->caption();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface* interface_for(QString const& /*class_name*/, QObject* object)
 {
     // The controls declare no meta-object of their own, so they are told apart by type.
     if (auto* window = dynamic_cast<BackWindow*>(object))
         return new WindowAccessible(window);
     if (auto* label = dynamic_cast<TickerLabel*>(object))
-        return new QAccessibleWidget(label, QAccessible::StaticText);
+        return new HeadlineAccessible(label);
     if (auto* picture = dynamic_cast<PictureControl*>(object)) {
         if (picture->picture() == Picture::Image6 || picture->picture() == Picture::Image7)
             return new ButtonAccessible(picture);
@@ -107,6 +123,12 @@ void describe_for_accessibility(BackWindow& window)
     auto* close = window.control(Picture::Image7);
     close->setAccessibleName(text(message("Close")));
     close->setAccessibleDescription(text(message("closes the ticker")));
+}
+
+void announce_headline(TickerLabel& label)
+{
+    QAccessibleEvent changed(&label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 }

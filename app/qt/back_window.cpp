@@ -169,10 +169,8 @@ void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->
 
 void BackWindow::set_caption(std::string const& text)
 {
-    QString const caption = QString::fromStdString(text);
-    m_label->set_caption(caption);
-    // What a screen reader reads of the headline; setting it notifies the reader.
-    m_label->setAccessibleName(caption);
+    m_label->set_caption(QString::fromStdString(text));
+    announce_headline(*m_label);
 }
 
 void BackWindow::set_label_left(float twips) { m_label->set_left(to_pixels(twips)); }
