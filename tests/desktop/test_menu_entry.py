@@ -65,6 +65,9 @@ class MenuEntryTest(h.DesktopTest):
                 geometry = self.display.geometry(window)
                 if geometry and geometry.viewable and geometry.size == (h.WIDTH, h.HEIGHT):
                     return window
+                if geometry and geometry.viewable:
+                    raise AssertionError("the toy shows its failure box: "
+                                         + (home / "launcher.err").read_text(errors="replace"))
             return None
 
         window = h.poll(shown, h.START_TIMEOUT, 0.05, "the ticker window")
