@@ -17,6 +17,7 @@ test_packages=(
     weston qt6-wayland
     desktop-file-utils appstream
     lintian dex
+    dbus-daemon at-spi2-core python3-dbus
 )
 bench_packages=(
     libbenchmark-dev clang libclang-rt-dev valgrind
