@@ -25,6 +25,7 @@ template <typename Int>
 Int checked_range(std::int64_t value, char const* what)
 {
     if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+        // TRANSLATORS: {1} is a value named with message_key(), such as "the tick count".
         throw Failure(message("integer overflow in {1}", { message(what) }));
     return static_cast<Int>(value);
 }

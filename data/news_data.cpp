@@ -11,6 +11,7 @@ namespace {
 // Messages count templates and parts from 1, as a person reading the file does.
 std::string part_name(int i, int j)
 {
+    // TRANSLATORS: goes into "the text of {1}", "the kind of {1}" and "the slot of {1}".
     return message("part {1} of template {2}", { std::to_string(j + 1), std::to_string(i + 1) });
 }
 
