@@ -27,7 +27,7 @@ void Back::Image7_Click()
 void Back::launch_tick()
 {
     if (substate != countdown_end) {
-        substate = checked_add(substate, 1, "the launch countdown");
+        substate = checked_add(substate, 1, message_key("the launch countdown"));
         return;
     }
     m_toolkit.start_program(companion_program);
@@ -38,7 +38,7 @@ void Back::launch_tick()
 void Back::close_tick()
 {
     if (substate != countdown_end) {
-        substate = checked_add(substate, 1, "the close countdown");
+        substate = checked_add(substate, 1, message_key("the close countdown"));
         return;
     }
     m_toolkit.unload();

@@ -1,6 +1,7 @@
 #include "actions/companion.h"
 
 #include "app/failure.h"
+#include "app/messages.h"
 
 namespace mofu {
 
@@ -20,8 +21,9 @@ ProgramStart resolve_program(
         }
     }
     if (found.empty())
-        throw Failure("cannot start the companion program \"" + name + "\": it is neither in the working folder "
-            + working_folder.string() + " nor in a folder of PATH (" + std::string(path_variable) + ")");
+        throw Failure(message("cannot start the companion program \"{1}\": it is neither in the working folder {2} "
+                              "nor in any of the folders of PATH",
+            { name, working_folder.string() }));
     return platform::start_of(found, folders);
 }
 

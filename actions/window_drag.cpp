@@ -19,10 +19,10 @@ void Back::Image2_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, flo
     if (state != dragging_mode)
         return;
     double const left = m_toolkit.window_left();
-    m_toolkit.set_window_left(checked_position((double { X } - mx) + left, "the window's new left edge"));
+    m_toolkit.set_window_left(checked_position((double { X } - mx) + left, message_key("the window's new left edge")));
     // Read after the sideways move, as the move may have changed it.
     double const top = m_toolkit.window_top();
-    m_toolkit.set_window_top(checked_position((double { Y } - my) + top, "the window's new top edge"));
+    m_toolkit.set_window_top(checked_position((double { Y } - my) + top, message_key("the window's new top edge")));
 }
 
 // The release of any one button ends the drag.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/messages.h"
+
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -14,6 +16,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// `what` names the value for the message, in English, marked with message_key().
+
 // Integer arithmetic that the program guards: an overflow is a failure, never a wrap.
 // Worked out in 64 bits, where the sum or difference of two 32-bit values cannot
 // overflow, then range-checked: portable to every compiler, no builtins.
@@ -21,7 +25,8 @@ template <typename Int>
 Int checked_range(std::int64_t value, char const* what)
 {
     if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
-        throw Failure(std::string("integer overflow in ") + what);
+        // TRANSLATORS: {1} is a value named with message_key(), such as "the tick count".
+        throw Failure(message("integer overflow in {1}", { message(what) }));
     return static_cast<Int>(value);
 }
 
@@ -44,7 +49,7 @@ inline float checked_position(double value, char const* what)
 {
     auto const f = static_cast<float>(value);
     if (!(f == f) || f > std::numeric_limits<float>::max() || f < -std::numeric_limits<float>::max())
-        throw Failure(std::string("floating-point fault in ") + what);
+        throw Failure(message("floating-point fault in {1}", { message(what) }));
     return f;
 }
 

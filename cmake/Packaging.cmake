@@ -4,17 +4,55 @@
 set(MOFUNEWS_APP_ID io.github.mofunews.MofuNews)
 set(_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
 
-install(TARGETS mofunews RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# An amusement: Debian keeps those in the games section, with the program in
+# <prefix>/games (Debian Policy 11.11), which is on every user's PATH there.
+set(MOFUNEWS_INSTALL_GAMESDIR games CACHE STRING "Where the program is installed, under the prefix")
+install(TARGETS mofunews RUNTIME DESTINATION ${MOFUNEWS_INSTALL_GAMESDIR})
 
-install(FILES ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop
+# The menu entry starts the toy in the installed sample folder: its Path is worked
+# out at install time, from the prefix the tree is installed under (also CPack's).
+set(_desktop_in ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop.in)
+set(_sample_destination ${CMAKE_INSTALL_DATADIR}/mofunews/sample)
+install(CODE "
+    set(MOFUNEWS_SAMPLE_DIR \"\${CMAKE_INSTALL_PREFIX}/${_sample_destination}\")
+    set(MOFUNEWS_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${MOFUNEWS_INSTALL_GAMESDIR}/mofunews\")
+    configure_file(\"${_desktop_in}\" \"${PROJECT_BINARY_DIR}/install/${MOFUNEWS_APP_ID}.desktop\" @ONLY)")
+install(FILES ${PROJECT_BINARY_DIR}/install/${MOFUNEWS_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The same entry for this build's prefix, for the validator.
+set(MOFUNEWS_SAMPLE_DIR ${CMAKE_INSTALL_PREFIX}/${_sample_destination})
+set(MOFUNEWS_PROGRAM ${CMAKE_INSTALL_PREFIX}/${MOFUNEWS_INSTALL_GAMESDIR}/mofunews)
+configure_file(${_desktop_in} ${PROJECT_BINARY_DIR}/packaging/${MOFUNEWS_APP_ID}.desktop @ONLY)
 install(FILES ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The program reads its data from the working folder; ship the samples for users to copy.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/mofunews/sample
+        DESTINATION ${_sample_destination}
         FILES_MATCHING PATTERN "*.sys")
+
+# What a Debian system expects beside the program: the licence in the machine-readable
+# copyright format, the changelog and the manual page, compressed as lintian wants them.
+set(_doc_destination ${CMAKE_INSTALL_DATADIR}/doc/mofunews)
+install(FILES ${_packaging_dir}/copyright DESTINATION ${_doc_destination})
+find_program(GZIP gzip REQUIRED)
+foreach(_pair IN ITEMS changelog:${_doc_destination} mofunews.6:${CMAKE_INSTALL_MANDIR}/man6)
+    string(REPLACE ":" ";" _pair ${_pair})
+    list(GET _pair 0 _name)
+    list(GET _pair 1 _destination)
+    set(_gz ${PROJECT_BINARY_DIR}/packaging/${_name}.gz)
+    # -n: no name or time stamp inside, so the package builds byte for byte alike.
+    add_custom_command(OUTPUT ${_gz}
+        COMMAND ${CMAKE_COMMAND} -E copy ${_packaging_dir}/${_name} ${PROJECT_BINARY_DIR}/packaging/${_name}
+        COMMAND ${GZIP} -9nf ${PROJECT_BINARY_DIR}/packaging/${_name}
+        DEPENDS ${_packaging_dir}/${_name}
+        VERBATIM)
+    list(APPEND _compressed_docs ${_gz})
+    install(FILES ${_gz} DESTINATION ${_destination})
+endforeach()
+add_custom_target(mofunews_docs ALL DEPENDS ${_compressed_docs})
+# The sample in UTF-8, for reading (docs/sample-utf8 is checked against sample/ by a test).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/sample-utf8/ DESTINATION ${_doc_destination}/sample-utf8)
 
 # Icons: the PNG sizes are rendered from assets/icon.svg at build time so the SVG stays the one source.
 if(NOT TARGET render_svg)
@@ -45,7 +83,7 @@ if(BUILD_TESTING)
     find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
     find_program(APPSTREAMCLI appstreamcli REQUIRED)
     add_test(NAME packaging.desktop_entry
-        COMMAND ${DESKTOP_FILE_VALIDATE} ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop)
+        COMMAND ${DESKTOP_FILE_VALIDATE} ${PROJECT_BINARY_DIR}/packaging/${MOFUNEWS_APP_ID}.desktop)
     add_test(NAME packaging.metainfo
         COMMAND ${APPSTREAMCLI} validate --no-net ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml)
     add_test(NAME packaging.install
@@ -53,8 +91,10 @@ if(BUILD_TESTING)
     # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
     add_test(NAME packaging.deb
         COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
+    # The readable copies of the sample say what the sample says.
+    add_test(NAME packaging.sample_utf8 COMMAND ${PROJECT_SOURCE_DIR}/scripts/sample-utf8.sh --check)
     set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
-        PROPERTIES LABELS packaging)
+        packaging.sample_utf8 PROPERTIES LABELS packaging)
 endif()
 
 set(CPACK_GENERATOR DEB)

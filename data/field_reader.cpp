@@ -1,12 +1,12 @@
 #include "data/field_reader.h"
 
 #include "app/failure.h"
+#include "app/messages.h"
 #include "platform/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 namespace mofu {
 
@@ -30,6 +30,52 @@ std::string hex_bytes(std::string_view bytes)
     return out;
 }
 
+// True for bytes that are well-formed UTF-8 holding at least one character beyond
+// ASCII: text that an editor saved as UTF-8 where Shift-JIS was expected.
+bool looks_like_utf8(std::string_view bytes)
+{
+    bool beyond_ascii = false;
+    for (std::size_t n = 0; n < bytes.size();) {
+        auto const lead = static_cast<unsigned char>(bytes[n]);
+        if (lead < 0x80) {
+            ++n;
+            continue;
+        }
+        // The shortest form only, no surrogates, nothing past U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            auto const b = static_cast<unsigned char>(bytes[n + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        beyond_ascii = true;
+        n += length;
+    }
+    return beyond_ascii;
+}
+
+constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+
+// An old DOS editor's end-of-file mark: the file ends there, as text input always took it.
+constexpr unsigned char dos_end_of_file = 0x1A;
+
 }
 
 FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
@@ -37,19 +83,21 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     , m_buffer(65536)
 {
     auto const path = folder.empty() ? std::filesystem::path(m_name) : folder / m_name;
-    auto const where = [&] {
+    auto const refused = [&](std::string const& cause) {
         std::error_code ec;
         auto dir = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(folder, ec);
-        return ec ? std::string("the working folder") : "the working folder " + dir.string();
+        if (ec)
+            return Failure(message("cannot open \"{1}\" in the working folder: {2}", { m_name, cause }));
+        return Failure(message("cannot open \"{1}\" in the working folder {2}: {3}", { m_name, dir.string(), cause }));
     };
 
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": it is a folder, not a file");
+        throw refused(message("it is a folder, not a file"));
     m_file = platform::open_for_reading(path);
     if (m_file == nullptr)
-        throw Failure("cannot open \"" + m_name + "\" in " + where() + ": " + std::strerror(errno));
+        throw refused(system_error_text(errno));
 }
 
 FieldReader::~FieldReader() { close(); }
@@ -64,8 +112,8 @@ void FieldReader::close()
 
 void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
 {
-    throw Failure(m_name + ", line " + std::to_string(where.line) + ", field " + std::to_string(where.field) + ": "
-        + std::string(cause));
+    throw Failure(message(
+        "{1}, line {2}, field {3}: {4}", { m_name, std::to_string(where.line), std::to_string(where.field), cause }));
 }
 
 void FieldReader::refill()
@@ -76,15 +124,34 @@ void FieldReader::refill()
     m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
     if (m_buffer_len == 0) {
         if (std::ferror(m_file))
-            throw Failure(
-                "cannot read \"" + m_name + "\" at line " + std::to_string(m_line) + ": " + std::strerror(errno));
+            throw Failure(message(
+                "cannot read \"{1}\" at line {2}: {3}", { m_name, std::to_string(m_line), system_error_text(errno) }));
+        m_eof = true;
+    }
+    if (!m_read_start) {
+        m_read_start = true;
+        // A byte-order mark tells the encoding for certain, before any field reads as garbage.
+        if (std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len)
+                .starts_with(utf8_byte_order_mark))
+            fail_at({ 1, 1 }, utf8_hint());
+    }
+    auto const filled = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffer_len);
+    if (auto const mark = std::find(m_buffer.begin(), filled, dos_end_of_file); mark != filled) {
+        m_buffer_len = static_cast<std::size_t>(mark - m_buffer.begin());
         m_eof = true;
     }
 }
 
+std::string FieldReader::utf8_hint() const
+{
+    return message("the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example "
+                   "with \"iconv -f UTF-8 -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
+        { m_name });
+}
+
 int FieldReader::peek()
 {
-    if (m_buffer_pos == m_buffer_len)
+    if (m_buffer_pos == m_buffer_len && !m_eof)
         refill();
     return m_buffer_pos < m_buffer_len ? m_buffer[m_buffer_pos] : end_of_file;
 }
@@ -143,9 +210,9 @@ std::string FieldReader::read_raw(std::string_view what)
 {
     if (!skip_to_field()) {
         if (!m_read_any)
-            throw Failure(m_name + ": the file holds no field, but " + std::string(what) + " was expected");
-        throw Failure(m_name + ", after line " + std::to_string(m_last.line) + ": the file ends where "
-            + std::string(what) + " was expected");
+            throw Failure(message("{1}: the file holds no field, but {2} was expected", { m_name, what }));
+        throw Failure(message("{1}, after line {2}: the file ends where {3} was expected",
+            { m_name, std::to_string(m_last.line), what }));
     }
     m_read_any = true;
     m_last = { m_line, ++m_fields_on_line };
@@ -157,9 +224,9 @@ std::string FieldReader::read_raw(std::string_view what)
         for (;;) {
             int const c = get();
             if (c == end_of_file)
-                fail_at(m_last, "the file ends inside the double quotes of " + std::string(what));
+                fail_at(m_last, message("the file ends inside the double quotes of {1}", { what }));
             if (c == CR || c == LF)
-                fail_at(m_last, "the line ends inside the double quotes of " + std::string(what));
+                fail_at(m_last, message("the line ends inside the double quotes of {1}", { what }));
             if (c == '"') {
                 if (peek() != '"')
                     break;
@@ -171,7 +238,7 @@ std::string FieldReader::read_raw(std::string_view what)
             get();
         int const next = peek();
         if (next != ',' && next != CR && next != LF && next != end_of_file)
-            fail_at(m_last, "unexpected text after the closing double quote of " + std::string(what));
+            fail_at(m_last, message("unexpected text after the closing double quote of {1}", { what }));
     } else {
         for (int c = peek(); c != ',' && c != CR && c != LF && c != end_of_file; c = peek())
             bytes += static_cast<char>(get());
@@ -185,20 +252,23 @@ std::string FieldReader::read_raw(std::string_view what)
 std::string FieldReader::decode(std::string const& bytes) const
 {
     auto decoded = platform::decode_cp932(bytes);
+    if (decoded.fault == platform::Cp932Text::Fault::no_decoder)
+        throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
+    if (decoded.fault != platform::Cp932Text::Fault::none && looks_like_utf8(bytes))
+        fail_at(m_last, utf8_hint());
     switch (decoded.fault) {
     case platform::Cp932Text::Fault::none:
-        break;
     case platform::Cp932Text::Fault::no_decoder:
-        throw Failure("cannot read \"" + m_name + "\": this system has no code page 932 decoder");
+        break;
     case platform::Cp932Text::Fault::cut_short:
         fail_at(m_last,
-            "the text ends inside a double-byte character (byte "
-                + hex_bytes(std::string_view(bytes).substr(decoded.offset, 1))
-                + "); the file is not valid Shift-JIS (code page 932)");
+            message("the text ends inside a double-byte character (byte {1}); the file is not valid Shift-JIS "
+                    "(code page 932)",
+                { hex_bytes(std::string_view(bytes).substr(decoded.offset, 1)) }));
     case platform::Cp932Text::Fault::invalid_bytes:
         fail_at(m_last,
-            "bytes " + hex_bytes(std::string_view(bytes).substr(decoded.offset, 2)) + " at byte "
-                + std::to_string(decoded.offset + 1) + " of the field are not valid Shift-JIS (code page 932)");
+            message("bytes {1} at byte {2} of the field are not valid Shift-JIS (code page 932)",
+                { hex_bytes(std::string_view(bytes).substr(decoded.offset, 2)), std::to_string(decoded.offset + 1) }));
     }
     return std::move(decoded.text);
 }
@@ -225,12 +295,21 @@ std::string FieldReader::shown_in_message(std::string const& bytes) const
             }
         }
     }
-    return "bytes " + hex_bytes(std::string_view(bytes).substr(0, 8)) + (bytes.size() > 8 ? " ..." : "");
+    return message("bytes {1}", { hex_bytes(std::string_view(bytes).substr(0, 8)) + (bytes.size() > 8 ? " ..." : "") });
+}
+
+// Words rather than a number gone wrong: printable, valid code page 932, and more than digits and signs.
+bool FieldReader::reads_as_text(std::string const& bytes) const
+{
+    auto const control = [](unsigned char b) { return b < 0x20 || b == 0x7F; };
+    auto const numeric = [](unsigned char b) { return (b >= '0' && b <= '9') || b == '+' || b == '-' || is_blank(b); };
+    return std::none_of(bytes.begin(), bytes.end(), control) && !std::all_of(bytes.begin(), bytes.end(), numeric)
+        && platform::decode_cp932(bytes).fault == platform::Cp932Text::Fault::none;
 }
 
 std::string FieldReader::read_text(std::string_view what) { return decode(read_raw(what)); }
 
-std::int16_t FieldReader::read_int16(std::string_view what)
+std::int16_t FieldReader::read_int16(std::string_view what, NotANumber const& not_a_number)
 {
     std::string bytes = read_raw(what);
     std::string_view digits(bytes);
@@ -248,10 +327,12 @@ std::int16_t FieldReader::read_int16(std::string_view what)
         && end == digits.data() + digits.size();
     if (negative)
         value = -value;
+    if (!plain && not_a_number && reads_as_text(bytes))
+        fail_at(m_last, not_a_number(shown_in_message(bytes)));
     if (!plain || value < INT16_MIN || value > INT16_MAX) {
         fail_at(m_last,
-            "expected " + std::string(what) + ", a whole number from -32768 to 32767, but found "
-                + shown_in_message(bytes));
+            message(
+                "expected {1}, a whole number from -32768 to 32767, but found {2}", { what, shown_in_message(bytes) }));
     }
     return static_cast<std::int16_t>(value);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,10 @@ struct FieldPosition {
 //  - A double quote inside an unquoted field is an ordinary character.
 //  - A number is an optional sign and decimal digits in -32768..32767, quoted or not.
 //  - Each field is split on the single-byte syntax first and then decoded whole;
-//    bytes that are not valid code page 932 are an error naming them.
+//    bytes that are not valid code page 932 are an error naming them, or saying
+//    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark
+//    at the start is refused at once).
+//  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
 class FieldReader {
 public:
@@ -40,7 +44,10 @@ public:
     [[nodiscard]] bool at_end();
     // `what` says what the field holds, for the message when it is not there or wrong.
     std::string read_text(std::string_view what);
-    std::int16_t read_int16(std::string_view what);
+    // `not_a_number`, when given, words the failure for a field that is text rather
+    // than a number, from the field as messages show it.
+    using NotANumber = std::function<std::string(std::string const& shown)>;
+    std::int16_t read_int16(std::string_view what, NotANumber const& not_a_number = {});
     void close();
 
     // Where the next field begins (or the end of the file).
@@ -62,6 +69,8 @@ private:
     std::string read_raw(std::string_view what);
     std::string decode(std::string const& bytes) const;
     std::string shown_in_message(std::string const& bytes) const;
+    std::string utf8_hint() const;
+    bool reads_as_text(std::string const& bytes) const;
 
     std::string m_name;
     std::FILE* m_file = nullptr;
@@ -69,6 +78,7 @@ private:
     std::size_t m_buffer_pos = 0;
     std::size_t m_buffer_len = 0;
     bool m_eof = false;
+    bool m_read_start = false;
 
     int m_line = 1;
     int m_fields_on_line = 0;

@@ -1,6 +1,7 @@
 #include "data/news_data.h"
 
 #include "app/failure.h"
+#include "app/messages.h"
 #include "data/field_reader.h"
 
 namespace mofu {
@@ -10,7 +11,8 @@ namespace {
 // Messages count templates and parts from 1, as a person reading the file does.
 std::string part_name(int i, int j)
 {
-    return "part " + std::to_string(j + 1) + " of template " + std::to_string(i + 1);
+    // TRANSLATORS: goes into "the text of {1}", "the kind of {1}" and "the slot of {1}".
+    return message("part {1} of template {2}", { std::to_string(j + 1), std::to_string(i + 1) });
 }
 
 void load_word_list(NewsData& data, int i, std::filesystem::path const& folder)
@@ -21,8 +23,8 @@ void load_word_list(NewsData& data, int i, std::filesystem::path const& folder)
     int j = 0;
     while (!file.at_end()) {
         if (j == NewsData::words_per_list)
-            file.fail_at(file.next_position(), "a 1026th word; a word list holds at most 1025 words");
-        words[static_cast<std::size_t>(j)] = file.read_text("word " + std::to_string(j + 1));
+            file.fail_at(file.next_position(), message("a 1026th word; a word list holds at most 1025 words"));
+        words[static_cast<std::size_t>(j)] = file.read_text(message("word {1}", { std::to_string(j + 1) }));
         ++j;
     }
     file.close();
@@ -35,43 +37,50 @@ void check_kind(FieldReader const& file, news_part const& part, int i, int j)
 {
     if (part.kind > NewsData::list_count)
         file.fail_at(file.last_position(),
-            "the kind of " + part_name(i, j) + " is " + std::to_string(part.kind)
-                + ", outside the allowed range: at most 4 (1 to 4 name a word list, 0 or less a plain text)");
+            message("the kind of {1} is {2}, outside the allowed range: at most 4 (1 to 4 name a word list, 0 or "
+                    "less a plain text)",
+                { part_name(i, j), std::to_string(part.kind) }));
 }
 
 void check_slot(FieldReader const& file, news_part const& part, int i, int j)
 {
     if (part.kind > 0 && (part.slot < 0 || part.slot >= NewsData::slot_count))
         file.fail_at(file.last_position(),
-            "the slot of " + part_name(i, j) + " is " + std::to_string(part.slot)
-                + ", outside the allowed range 0 to 20");
+            message("the slot of {1} is {2}, outside the allowed range 0 to 20",
+                { part_name(i, j), std::to_string(part.slot) }));
 }
 
 void load_templates(NewsData& data, std::filesystem::path const& folder)
 {
     FieldReader file(folder, NewsData::template_file);
     int i = 0;
-    data.part_count[0] = file.read_int16("the count of template 1");
+    // The first field is where a heading line would be: such a line says what is wrong.
+    data.part_count[0] = file.read_int16(message("the count of template {1}", { "1" }), [](std::string const& shown) {
+        return message("found {1} where the file must begin with a count of parts (the count of template 1): a "
+                       "template file has no heading line, unlike a word list",
+            { shown });
+    });
     while (data.part_count[static_cast<std::size_t>(i)] > 0) {
         int const count = data.part_count[static_cast<std::size_t>(i)];
         auto& parts = data.parts[static_cast<std::size_t>(i)];
         for (int j = 0; j < count; ++j) {
             if (j == NewsData::parts_per_template)
                 file.fail_at(file.next_position(),
-                    "template " + std::to_string(i + 1) + " has " + std::to_string(count)
-                        + " parts; a template holds at most 21");
+                    message("template {1} has {2} parts; a template holds at most 21",
+                        { std::to_string(i + 1), std::to_string(count) }));
             auto& part = parts[static_cast<std::size_t>(j)];
-            part.text = file.read_text("the text of " + part_name(i, j));
-            part.kind = file.read_int16("the kind of " + part_name(i, j));
+            part.text = file.read_text(message("the text of {1}", { part_name(i, j) }));
+            part.kind = file.read_int16(message("the kind of {1}", { part_name(i, j) }));
             check_kind(file, part, i, j);
-            part.slot = part.kind == 0 ? std::int16_t { 0 } : file.read_int16("the slot of " + part_name(i, j));
+            part.slot = part.kind == 0 ? std::int16_t { 0 }
+                                       : file.read_int16(message("the slot of {1}", { part_name(i, j) }));
             check_slot(file, part, i, j);
         }
         ++i;
         if (i == NewsData::template_capacity + 1)
-            file.fail_at(file.next_position(), "a 256th template; the file holds at most 255 templates");
-        data.part_count[static_cast<std::size_t>(i)]
-            = file.read_int16("the count of template " + std::to_string(i + 1) + " (or 0 to end the templates)");
+            file.fail_at(file.next_position(), message("a 256th template; the file holds at most 255 templates"));
+        data.part_count[static_cast<std::size_t>(i)] = file.read_int16(
+            message("the count of template {1} (or 0 to end the templates)", { std::to_string(i + 1) }));
     }
     file.close();
     data.msg_num = static_cast<std::int16_t>(i - 1);

@@ -31,12 +31,20 @@ duplicates=$(sort <<<"$depends" | uniq -d)
 [[ -z $duplicates ]] || fail "Depends names a package twice: $duplicates"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/mofunews ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml; do
+for path in ./usr/games/mofunews ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
+    ./usr/share/doc/mofunews/copyright ./usr/share/doc/mofunews/changelog.gz ./usr/share/man/man6/mofunews.6.gz; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 stray=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
 [[ -z $stray ]] || fail "files outside /usr: $stray"
 grep -q '^\./usr/local/' <<<"$contents" && fail "files under /usr/local"
+
+# Debian's own package checker: errors fail, the rest is shown.
+if ! lintian --fail-on error --info "$deb" >"$scratch/lintian.log" 2>&1; then
+    fail "lintian reports errors:"
+    grep -v '^N:' "$scratch/lintian.log" >&2
+fi
+grep -E '^[WE]: ' "$scratch/lintian.log" >&2 || true
 
 if ((failures)); then
     echo "$failures check(s) failed" >&2

@@ -16,7 +16,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 samples=(Do.sys Hinmei.sys Jinmei.sys Syozai.sys mofunews.sys)
 expected=(
-    bin/mofunews
+    games/mofunews
+    share/doc/mofunews/copyright
+    share/doc/mofunews/changelog.gz
+    share/man/man6/mofunews.6.gz
     share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml
     share/icons/hicolor/16x16/apps/$id.png
@@ -24,7 +27,9 @@ expected=(
     share/icons/hicolor/48x48/apps/$id.png
     share/icons/hicolor/scalable/apps/$id.svg
 )
-for name in "${samples[@]}"; do expected+=("share/mofunews/sample/$name"); done
+for name in "${samples[@]}"; do
+    expected+=("share/mofunews/sample/$name" "share/doc/mofunews/sample-utf8/$name.txt")
+done
 
 # Both directions: a missing file breaks the desktop, a stray one ends up in the .deb.
 if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -printf '%P\n' | sort) \
@@ -33,7 +38,7 @@ if ! diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -
     tail -n +3 "$scratch/files.diff" >&2
 fi
 
-[[ -x $prefix/bin/mofunews ]] || fail "bin/mofunews is not executable"
+[[ -x $prefix/games/mofunews ]] || fail "games/mofunews is not executable"
 
 for name in "${samples[@]}"; do
     cmp -s "$source_root/sample/$name" "$prefix/share/mofunews/sample/$name" \
@@ -51,7 +56,11 @@ done
 desktop=$prefix/share/applications/$id.desktop
 if [[ -f $desktop ]]; then
     grep -qx "Icon=$id" "$desktop" || fail "desktop entry does not name the icon $id"
-    grep -qx "Exec=mofunews" "$desktop" || fail "desktop entry does not start mofunews"
+    # Both from this prefix: the program, and the sample folder as the working folder.
+    grep -qx "Exec=$prefix/games/mofunews" "$desktop" || fail "desktop entry does not start $prefix/games/mofunews"
+    grep -qx "Path=$prefix/share/mofunews/sample" "$desktop" \
+        || fail "desktop entry does not start in $prefix/share/mofunews/sample: $(grep '^Path' "$desktop")"
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the installed entry"
 fi
 # The installed tree as software centres see it: the launchable desktop entry must be there.
 appstreamcli validate-tree --no-net "$scratch" > "$scratch/tree.log" 2>&1 \

@@ -171,7 +171,7 @@ mkdir -p "$work/apt-archives"
 bind "$work/apt-archives" "$root/var/cache/apt/archives"
 
 in_root() {
-    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+    env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
         chroot "$root" "$@"
 }
 # shellcheck disable=SC2016 # dpkg-query's own format fields
@@ -199,7 +199,7 @@ echo "apt installed ${#added[@]} packages on top of minbase:"
 with_versions "${added[@]}"
 
 # Before any X package is there: every library the program and the xcb plugin link must resolve.
-for object in /usr/bin/mofunews /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so; do
+for object in /usr/games/mofunews /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so; do
     if ! in_root test -e "$object"; then
         fail "$object is missing"
     elif missing=$(in_root ldd "$object" | grep 'not found'); then
@@ -272,7 +272,7 @@ show_stderr() {
 titled_windows() { xwininfo -root -tree 2>/dev/null | grep -F "\"$title\":"; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
-[[ $(command -v mofunews) == /usr/bin/mofunews ]] || fail "mofunews is not /usr/bin/mofunews: $(command -v mofunews)"
+[[ $(command -v mofunews) == /usr/games/mofunews ]] || fail "mofunews is not /usr/games/mofunews: $(command -v mofunews)"
 
 # Run 1: the shipped sample set.
 run1() {

@@ -28,6 +28,11 @@ Cp932Text decode_cp932(std::string_view bytes);
 enum class Language { english, japanese };
 Language user_language();
 
+// The language gettext would choose from the priority list of $LANGUAGE (colon-
+// separated) and the message locale (the first set of $LC_ALL, $LC_MESSAGES,
+// $LANG): the list counts unless the locale is unset, "C" or "POSIX".
+Language language_from_variables(std::string_view language_list, std::string_view locale);
+
 // Opens a file for reading bytes, or returns nullptr with errno set.
 std::FILE* open_for_reading(std::filesystem::path const& path);
 

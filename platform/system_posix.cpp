@@ -58,14 +58,18 @@ Cp932Text decode_cp932(std::string_view bytes)
 
 Language user_language()
 {
-    // The variables a gettext program consults, in its order: the first set one decides.
-    for (char const* name : { "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG" }) {
+    auto const variable = [](char const* name) -> std::string_view {
         char const* value = std::getenv(name);
-        if (value == nullptr || *value == '\0')
-            continue;
-        return std::string_view(value).starts_with("ja") ? Language::japanese : Language::english;
+        return value != nullptr ? value : "";
+    };
+    // The message locale is the first of these that is set, as setlocale() takes it.
+    std::string_view locale;
+    for (char const* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        locale = variable(name);
+        if (!locale.empty())
+            break;
     }
-    return Language::english;
+    return language_from_variables(variable("LANGUAGE"), locale);
 }
 
 std::FILE* open_for_reading(std::filesystem::path const& path) { return std::fopen(path.c_str(), "rb"); }

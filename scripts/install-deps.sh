@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config gettext python3
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libxcb1-dev
     fonts-ipafont-gothic
     xvfb openbox x11-utils imagemagick
@@ -16,6 +16,8 @@ test_packages=(
     xdotool python3 clang-format clang-tidy
     weston qt6-wayland
     desktop-file-utils appstream
+    lintian dex
+    dbus-daemon at-spi2-core python3-dbus
 )
 bench_packages=(
     libbenchmark-dev clang libclang-rt-dev valgrind

@@ -21,7 +21,7 @@ void Back::compose_headline()
     msg.clear();
     slot_used.fill(0);
 
-    auto const templates = checked_add<std::int16_t>(news.msg_num, 1, "the template count");
+    auto const templates = checked_add<std::int16_t>(news.msg_num, 1, message_key("the template count"));
     auto const i = static_cast<std::int16_t>(std::floor(m_random.next() * static_cast<double>(templates)));
 
     // Counted up rather than to count - 1, so a terminating count of -32768 cannot overflow.
@@ -31,7 +31,8 @@ void Back::compose_headline()
         msg += p.text;
         if (p.kind <= 0)
             continue;
-        auto const k = static_cast<std::size_t>(checked_sub<std::int16_t>(p.kind, 1, "the word list index"));
+        auto const k
+            = static_cast<std::size_t>(checked_sub<std::int16_t>(p.kind, 1, message_key("the word list index")));
         auto const s = static_cast<std::size_t>(p.slot);
         auto& used = slot_used.at(k);
         // A slot draws while its number is ahead of the words drawn so far; else it repeats its word.
@@ -41,7 +42,7 @@ void Back::compose_headline()
             auto const n = static_cast<std::int32_t>(
                 std::floor(m_random.next() * static_cast<double>(news.word_max.at(k))) + 1.0);
             slot_word.at(k).at(s) = news.words.at(k).at(static_cast<std::size_t>(n));
-            used = checked_add<std::int16_t>(used, 1, "the words drawn for a list");
+            used = checked_add<std::int16_t>(used, 1, message_key("the words drawn for a list"));
         }
         msg += slot_word.at(k).at(s);
     }
@@ -58,13 +59,14 @@ void Back::news_tick()
 
         float const width = m_toolkit.label_width();
         float const left = m_toolkit.label_left();
-        float const limit = checked_position(end_edge - static_cast<double>(width), "the end test of the headline");
+        float const limit
+            = checked_position(end_edge - static_cast<double>(width), message_key("the end test of the headline"));
         if (limit > left)
             substate = -1; // gone behind the left panel: the next tick composes
         else
-            lbl_pos = checked_sub(lbl_pos, step, "the headline position");
+            lbl_pos = checked_sub(lbl_pos, step, message_key("the headline position"));
     }
-    substate = checked_add(substate, 1, "the tick count");
+    substate = checked_add(substate, 1, message_key("the tick count"));
     m_toolkit.set_label_left(static_cast<float>(lbl_pos));
 }
 

@@ -1,6 +1,7 @@
 #include "app/qt/artwork.h"
 
 #include "app/failure.h"
+#include "app/messages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -34,7 +35,7 @@ constexpr std::array<PictureSource, picture_count> sources { {
 QSvgRenderer& load(QSvgRenderer& renderer, char const* path)
 {
     if (!renderer.load(QString::fromLatin1(path)) || !renderer.isValid())
-        throw Failure(std::string("cannot load the built-in picture ") + path);
+        throw Failure(message("cannot load the built-in picture {1}", { path }));
     return renderer;
 }
 

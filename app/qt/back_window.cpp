@@ -3,6 +3,8 @@
 #include "actions/companion.h"
 #include "app/failure.h"
 #include "app/geometry.h"
+#include "app/messages.h"
+#include "app/qt/accessibility.h"
 #include "app/qt/window_system.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace mofu {
 
@@ -65,6 +68,18 @@ QString placeholder_caption()
     return repeats.join(QString(4, QChar(0x3000)));
 }
 
+// Qt gives the reason a start failed as the system's text, in the locale's language
+// or in its own English: the message names it in the message language instead.
+std::string start_failure_cause(QString const& reason)
+{
+    for (auto const& known : named_system_errors()) {
+        if (reason.endsWith(QString::fromLocal8Bit(std::strerror(known.number)))
+            || reason.endsWith(QLatin1String(known.english)))
+            return system_error_text(known.number);
+    }
+    return message("the system did not start it");
+}
+
 }
 
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
@@ -101,6 +116,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
     connect(&m_timer, &QTimer::timeout, this, [this] { dispatch([this] { m_back->Timer1_Timer(); }); });
 
     m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
+    describe_for_accessibility(*this);
 }
 
 BackWindow::~BackWindow() = default;
@@ -151,7 +167,11 @@ void BackWindow::set_timer_interval(int milliseconds)
 
 void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
 
-void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+void BackWindow::set_caption(std::string const& text)
+{
+    m_label->set_caption(QString::fromStdString(text));
+    announce_headline(*m_label);
+}
 
 void BackWindow::set_label_left(float twips) { m_label->set_left(to_pixels(twips)); }
 
@@ -177,8 +197,8 @@ void BackWindow::start_program(std::string const& name)
         arguments << QString::fromStdString(argument);
     process.setArguments(arguments);
     if (!process.startDetached())
-        throw Failure("cannot start the companion program \"" + name + "\" (" + start.program.string()
-            + "): " + process.errorString().toStdString());
+        throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
+            { name, start.program.string(), start_failure_cause(process.errorString()) }));
 }
 
 void BackWindow::unload()

@@ -58,7 +58,8 @@ def hex_bytes(data):
 
 def split_fields(data):
     """(line, field, bytes, syntax error or None) per field of `data`, as the format reads them;
-    stops after an error."""
+    stops after an error.  A 1A byte (the DOS end-of-file mark) ends the data."""
+    data = data.split(b"\x1a", 1)[0]
     pos, line, field, after_comma, n = 0, 1, 0, False, len(data)
     blank = b" \t"
     while True:
@@ -111,11 +112,26 @@ def split_fields(data):
                 line, field = line + 1, 0
 
 
-def cp932_fault(value):
-    """Why the system's code page 932 decoder (the one the program uses) refuses `value`, or None."""
+def utf8_hint(name):
+    return (f"the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example with"
+            f' "iconv -f UTF-8 -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
+
+
+def looks_like_utf8(value):
+    try:
+        return value.decode("utf-8") != value.decode("ascii", errors="replace")
+    except UnicodeDecodeError:
+        return False
+
+
+def cp932_fault(value, name=None):
+    """Why the system's code page 932 decoder (the one the program uses) refuses `value`, or None;
+    for a field of file `name` that is UTF-8, the hint that says so."""
     result = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=value, capture_output=True)
     if result.returncode == 0:
         return None
+    if name and looks_like_utf8(value):
+        return utf8_hint(name)
     error = result.stderr.decode()
     at = re.search(r"illegal input sequence at position (\d+)", error)
     if at:
@@ -130,13 +146,15 @@ def cp932_fault(value):
 
 def word_list_verdict(name, data):
     """The one line the program must print for this word list, or None when it is valid."""
+    if data.startswith(b"\xef\xbb\xbf"):  # a UTF-8 byte-order mark settles it at once
+        return f"mofunews: {name}, line 1, field 1: {utf8_hint(name)}"
     for word, (line, field, value, syntax) in enumerate(split_fields(data), start=1):
         where = f"mofunews: {name}, line {line}, field {field}: "
         if word == 1026:
             return where + "a 1026th word; a word list holds at most 1025 words"
         if syntax:
             return where + f"{syntax} word {word}"
-        fault = cp932_fault(value)
+        fault = cp932_fault(value, name)
         if fault:
             return where + fault
     return None
@@ -144,12 +162,20 @@ def word_list_verdict(name, data):
 
 def template_count_verdict(data):
     """A pattern for the line the program must print when the template file does not start with a count."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        return re.escape(f"mofunews: {TEMPLATE_FILE}, line 1, field 1: {utf8_hint(TEMPLATE_FILE)}") + "$"
     line, field, value, syntax = next(split_fields(data))
     where = f"mofunews: {TEMPLATE_FILE}, line {line}, field {field}: "
     if syntax:
         return re.escape(where + f"{syntax} the count of template 1") + "$"
     if re.fullmatch(rb"[ \t]*[-+]?[0-9]+[ \t]*", value):
         raise AssertionError(f"the test data starts with a number after all: {value!r}")
+    # Text where the first count belongs reads as a heading line.
+    if not re.search(rb"[\x00-\x1f\x7f]", value) and not re.fullmatch(rb"[-+0-9 \t]*", value) \
+            and cp932_fault(value) is None:
+        return re.escape(where + "found ") + r'"[^\n]*"' + re.escape(
+            " where the file must begin with a count of parts (the count of template 1): a template file has no"
+            " heading line, unlike a word list") + "$"
     return re.escape(where + "expected the count of template 1, a whole number from -32768 to 32767, but found ") \
         + r'("[^\n]*"|bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?)$'
 
@@ -325,11 +351,9 @@ class BadInputTest(h.DesktopTest):
         headline = "【速報】".encode()
         templates = [
             ("text", b"1," + headline + b",0\r\n0\r\n",
-             f"mofunews: mofunews.sys, line 1, field 2: {cp932_fault(headline)}"),
+             f"mofunews: mofunews.sys, line 1, field 2: {utf8_hint(TEMPLATE_FILE)}"),
             ("byte order mark", bom + b"1,news,0\r\n0\r\n",
-             re.compile(re.escape("mofunews: mofunews.sys, line 1, field 1: expected the count of template 1,"
-                                  " a whole number from -32768 to 32767, but found ")
-                        + r'("[^"]+1"|bytes EF BB BF 31)$')),
+             f"mofunews: mofunews.sys, line 1, field 1: {utf8_hint(TEMPLATE_FILE)}"),
         ]
         self.assertIsNotNone(cp932_fault(headline), "the UTF-8 headline happens to be valid code page 932")
         for case, data, expected in templates:

@@ -70,7 +70,9 @@ TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
         std::string const message = failure.what();
         EXPECT_NE(message.find(name), std::string::npos) << message;
         EXPECT_NE(message.find((folder.path / "work").string()), std::string::npos) << message;
-        EXPECT_NE(message.find("/nowhere:/nothing"), std::string::npos) << message;
+        // One readable line: the folders of PATH are named as such, not listed.
+        EXPECT_NE(message.find("the folders of PATH"), std::string::npos) << message;
+        EXPECT_EQ(message.find("/nowhere"), std::string::npos) << message;
     }
 }
 

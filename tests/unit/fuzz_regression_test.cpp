@@ -57,9 +57,11 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
             "but found \""
                 + std::string(40, '7') + "...\"" },
         // From the corpus: 45 half-width katakana, one byte each, cut at 40 characters.
-        { "a count of single-byte katakana is cut at 40 of them", empty_lists + std::string(45, '\xAF'),
-            "mofunews.sys, line 1, field 1: expected the count of template 1, a whole number from -32768 to 32767, "
-            "but found \""
+        // (Not as the first field, where text reads as a heading line.)
+        { "a count of single-byte katakana is cut at 40 of them",
+            empty_lists + "1\r\nA,0\r\n" + std::string(45, '\xAF'),
+            "mofunews.sys, line 3, field 1: expected the count of template 2 (or 0 to end the templates), a whole "
+            "number from -32768 to 32767, but found \""
                 +
                 [] {
                     std::string t;

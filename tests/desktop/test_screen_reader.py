@@ -1,0 +1,154 @@
+"""What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
+Orca reads and uses it, on a private session bus with its own accessibility bus."""
+
+import os
+import subprocess
+import time
+import unittest
+
+import harness as h
+
+try:
+    import dbus
+except ImportError:  # python3-dbus: installed by scripts/install-deps.sh test
+    dbus = None
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+
+
+class ScreenReaderTest(h.DesktopTest):
+    @classmethod
+    def setUpClass(cls):
+        if dbus is None:
+            raise unittest.SkipTest("python3-dbus is not installed")
+        super().setUpClass()
+        try:
+            bus_log = cls.display.home / "dbus.address"
+            cls.session = h.Child(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                                  cls.display.env(), stdout=bus_log)
+            cls.address = h.poll(lambda: bus_log.read_text().strip(), h.START_TIMEOUT, 0.02, "the session bus")
+            cls.launcher = h.Child(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                   cls.display.env(DBUS_SESSION_BUS_ADDRESS=cls.address))
+            session = dbus.bus.BusConnection(cls.address)
+            a11y = h.poll(lambda: cls.a11y_address(session), h.START_TIMEOUT, 0.05, "the accessibility bus")
+            cls.bus = dbus.bus.BusConnection(a11y)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        for name in ("launcher", "session"):
+            if hasattr(cls, name):
+                getattr(cls, name).stop()
+        super().tearDownClass()
+
+    @staticmethod
+    def a11y_address(session):
+        try:
+            return session.get_object("org.a11y.Bus", "/org/a11y/bus").GetAddress(dbus_interface="org.a11y.Bus")
+        except dbus.DBusException:
+            return None
+
+    def start(self, **env):
+        # Qt's bridge speaks only when told a reader listens; this says so without a reader.
+        return self.display.start(env=dict(DBUS_SESSION_BUS_ADDRESS=self.address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                                           **env))
+
+    def node(self, reference):
+        name, path = reference
+        obj = self.bus.get_object(name, path)
+        accessible = dbus.Interface(obj, ACCESSIBLE)
+        properties = dbus.Interface(obj, "org.freedesktop.DBus.Properties")
+        return {
+            "ref": (name, path),
+            "role": str(accessible.GetRoleName()),
+            "name": str(properties.Get(ACCESSIBLE, "Name")),
+            "description": str(properties.Get(ACCESSIBLE, "Description")),
+            "children": [tuple(c) for c in accessible.GetChildren()],
+            "object": obj,
+        }
+
+    def frame(self, program):
+        """The program's window as the registry lists it."""
+
+        def found():
+            if not program.alive():
+                raise AssertionError(f"the program ended: {program.stderr()}")
+            root = self.node(("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"))
+            for app in root["children"]:
+                with_pid = self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+                pid = dbus.Interface(with_pid, "org.freedesktop.DBus").GetConnectionUnixProcessID(app[0])
+                if pid == program.pid:
+                    frames = self.node(app)["children"]
+                    return self.node(frames[0]) if frames else None
+            return None
+
+        return h.poll(found, h.START_TIMEOUT, 0.1, "the program on the accessibility bus")
+
+    def test_the_window_reads_as_a_frame_with_the_headline_and_two_push_buttons(self):
+        cases = [
+            ("ja_JP.UTF-8", "ネコがでたらめなニュースを読み上げます", "起動", "閉じる"),
+            ("C.UTF-8", "nonsense news headlines read out by a cat", "Launch", "Close"),
+        ]
+        for lang, description, launch, close in cases:
+            with self.subTest(LANG=lang), self.start(LANG=lang) as program:
+                program.wait_window()
+                frame = self.frame(program)
+                self.assertEqual((frame["role"], frame["name"], frame["description"]),
+                                 ("frame", h.TITLE, description))
+                parts = [self.node(c) for c in frame["children"]]
+                self.assertEqual([(p["role"], p["name"]) for p in parts[1:]],
+                                 [("push button", launch), ("push button", close)])
+                headline = parts[0]
+                self.assertEqual(headline["role"], "label")
+                # The headline is read as it is now: one of the sample's, and the next one later.
+                first = h.poll(lambda: self.node(headline["ref"])["name"], h.ACTION_TIMEOUT, 0.05, "a headline")
+                self.assertNotIn("動作試験中", first)
+                later = h.poll(lambda: (lambda n: n if n != first else None)(self.node(headline["ref"])["name"]),
+                               60.0, 0.1, "the next headline")
+                print(f"\n[screen reader] {lang}: {frame['role']} {frame['name']!r}: label {first!r}, then"
+                      f" {later!r}; push buttons {launch!r}, {close!r}", flush=True)
+
+    def test_each_new_headline_is_announced(self):
+        # As a reader does: ask for the event, then listen for it.
+        registry = self.bus.get_object("org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+        dbus.Interface(registry, "org.a11y.atspi.Registry").RegisterEvent(
+            "object:property-change:accessible-name", dbus.Array([], signature="s"), "")
+        log = self.display.home / "a11y-signals.log"
+        monitor = h.Child(["dbus-monitor", "--address", self.a11y_address(dbus.bus.BusConnection(self.address)),
+                           "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'"],
+                          self.display.env(), stdout=log)
+        try:
+            with self.start(LANG="ja_JP.UTF-8") as program:
+                program.wait_window()
+                headline = self.node(self.frame(program)["children"][0])
+                first = self.node(headline["ref"])["name"]
+                h.poll(lambda: self.node(headline["ref"])["name"] != first, 60.0, 0.1, "the next headline")
+                # A name change of the label, at each compose: for the first headline and for this one.
+                # (The reader then reads the name, as above.)
+                def announced():
+                    blocks = log.read_text(errors="replace").split("\nsignal ")
+                    count = sum(1 for block in blocks if "accessible-name" in block
+                                and f"path={headline['ref'][1]};" in block)
+                    return count if count >= 2 else None
+
+                h.poll(announced, h.ACTION_TIMEOUT, 0.1, "two name changes of the headline on the bus")
+        finally:
+            monitor.stop()
+
+    def test_pressing_close_through_the_reader_ends_the_toy(self):
+        with self.start() as program:
+            program.wait_window()
+            close = self.node(self.frame(program)["children"][2])
+            action = dbus.Interface(close["object"], "org.a11y.atspi.Action")
+            self.assertEqual(str(action.GetName(0)), "Press")
+            started = time.monotonic()
+            action.DoAction(0)
+            # The pressed look, then the close countdown ends the program, as a click does.
+            self.assertEqual(program.wait_exit(), 0)
+            self.assertGreater(time.monotonic() - started, 0.2, "the program did not count down")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,175 @@
+#include "app/messages.h"
+#include "app/qt/back_window.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTest>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+using namespace mofu;
+
+namespace {
+
+// Draws taken in turn, again from the first when they run out.
+class CyclingRandom final : public RandomSource {
+public:
+    explicit CyclingRandom(std::deque<double> draws)
+        : m_draws(std::move(draws))
+    {
+    }
+    void seed_from_clock() override { }
+    double next() override
+    {
+        double const r = m_draws.front();
+        m_draws.push_back(r);
+        m_draws.pop_front();
+        return r;
+    }
+
+private:
+    std::deque<double> m_draws;
+};
+
+// A working folder with two one-part templates and four one-word lists.
+class DataFolder {
+public:
+    DataFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-a11y-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        for (auto const* name : NewsData::word_files)
+            std::ofstream(path / name, std::ios::binary) << "heading\r\nword\r\n";
+        std::ofstream(path / NewsData::template_file, std::ios::binary) << "1,first,0\r\n1,second,0\r\n0\r\n";
+    }
+    ~DataFolder() { std::filesystem::remove_all(path); }
+    DataFolder(DataFolder const&) = delete;
+    DataFolder& operator=(DataFolder const&) = delete;
+    std::filesystem::path path;
+};
+
+}
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    DataFolder m_data;
+    CyclingRandom m_random { { 0.0, 0.9 } };
+
+    std::unique_ptr<BackWindow> shown_window(platform::Language language)
+    {
+        set_message_language(language);
+        auto window = std::make_unique<BackWindow>(
+            m_random, [](std::string const& failure) { QFAIL(failure.c_str()); }, m_data.path);
+        window->dispatch([&] { window->back().Show(); });
+        return window;
+    }
+
+    static void tick(BackWindow& window)
+    {
+        window.dispatch([&] { window.back().Timer1_Timer(); });
+    }
+
+private slots:
+    void theTreeHoldsTheHeadlineAndTwoPushButtonsNamedInTheUsersLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("launch");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<QString>("launch_description");
+        QTest::newRow("Japanese") << static_cast<int>(platform::Language::japanese) << QStringLiteral("起動")
+                                  << QStringLiteral("閉じる")
+                                  << QStringLiteral("mofu_ver1.0.exe を起動して、このウィンドウを閉じます");
+        QTest::newRow("English") << static_cast<int>(platform::Language::english) << QStringLiteral("Launch")
+                                 << QStringLiteral("Close")
+                                 << QStringLiteral("starts mofu_ver1.0.exe and closes the ticker");
+    }
+
+    void theTreeHoldsTheHeadlineAndTwoPushButtonsNamedInTheUsersLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, launch);
+        QFETCH(QString, close);
+        QFETCH(QString, launch_description);
+        auto window = shown_window(static_cast<platform::Language>(language));
+
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window.get());
+        QVERIFY(root != nullptr);
+        QCOMPARE(root->role(), QAccessible::Window);
+        QCOMPARE(root->text(QAccessible::Name), QStringLiteral("もふ電波NEWS"));
+        // The pictures are decoration: only what a user reads or presses is in the tree.
+        QCOMPARE(root->childCount(), 3);
+
+        QAccessibleInterface* headline = root->child(0);
+        QAccessibleInterface* launch_button = root->child(1);
+        QAccessibleInterface* close_button = root->child(2);
+        QVERIFY(headline && launch_button && close_button);
+        QCOMPARE(headline->object(), window->label());
+        QCOMPARE(headline->role(), QAccessible::StaticText);
+        QCOMPARE(launch_button->object(), window->control(Picture::Image6));
+        QCOMPARE(launch_button->role(), QAccessible::Button);
+        QCOMPARE(launch_button->text(QAccessible::Name), launch);
+        QCOMPARE(launch_button->text(QAccessible::Description), launch_description);
+        QCOMPARE(close_button->object(), window->control(Picture::Image7));
+        QCOMPARE(close_button->role(), QAccessible::Button);
+        QCOMPARE(close_button->text(QAccessible::Name), close);
+        for (int n = 0; n < root->childCount(); ++n) {
+            QCOMPARE(root->child(n)->parent(), root);
+            QCOMPARE(root->indexOfChild(root->child(n)), n);
+            QVERIFY(!root->child(n)->state().invisible);
+        }
+        // Where a screen reader's pointer lands: the button under it.
+        QPoint const on_close = window->control(Picture::Image7)->mapToGlobal(QPoint(5, 5));
+        QCOMPARE(root->childAt(on_close.x(), on_close.y()), close_button);
+        QVERIFY(launch_button->actionInterface() != nullptr);
+        QCOMPARE(
+            launch_button->actionInterface()->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+    }
+
+    // What a reader reads when told the name changed. (The change events themselves reach
+    // only an active bridge to assistive technology, which Qt's offscreen platform has not.)
+    void theHeadlineIsReadAsEachOneIsComposed()
+    {
+        auto window = shown_window(platform::Language::japanese);
+        QAccessibleInterface* headline = QAccessible::queryAccessibleInterface(window->label());
+        QVERIFY(headline != nullptr);
+        tick(*window); // the first tick composes
+        QCOMPARE(window->label()->caption(), QStringLiteral("first"));
+        QCOMPARE(headline->text(QAccessible::Name), QStringLiteral("first"));
+        // Scrolling changes nothing a reader reads; the next compose does.
+        for (int n = 0; n < 2000 && window->label()->caption() == QStringLiteral("first"); ++n)
+            tick(*window);
+        QCOMPARE(window->label()->caption(), QStringLiteral("second"));
+        QCOMPARE(headline->text(QAccessible::Name), QStringLiteral("second"));
+    }
+
+    void pressingAButtonThroughTheTreeActsAsAClick_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("launch") << static_cast<int>(Picture::Image6) << Back::launching_mode;
+        QTest::newRow("close") << static_cast<int>(Picture::Image7) << Back::closing_mode;
+    }
+
+    void pressingAButtonThroughTheTreeActsAsAClick()
+    {
+        QFETCH(int, button);
+        QFETCH(int, mode);
+        auto window = shown_window(platform::Language::english);
+        QCOMPARE(window->back().state, Back::ticker_mode);
+        QAccessibleInterface* pressed
+            = QAccessible::queryAccessibleInterface(window->control(static_cast<Picture>(button)));
+        pressed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window->back().state, mode);
+        QCOMPARE(window->back().substate, 0);
+        // The pressed look shows, as it does for a click.
+        Picture const pressed_look = button == static_cast<int>(Picture::Image6) ? Picture::Image8 : Picture::Image9;
+        QVERIFY(window->control(pressed_look)->isVisibleTo(window.get()));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
