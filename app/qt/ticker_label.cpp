@@ -115,6 +115,16 @@ qsizetype TickerLabel::cached_bytes() const
     return bytes;
 }
 
+void TickerLabel::set_backdrop(QPixmap const& background)
+{
+    m_backdrop_ratio = background.devicePixelRatio();
+    QRectF const row(QPointF(geometry().topLeft()) * m_backdrop_ratio, QSizeF(size()) * m_backdrop_ratio);
+    m_backdrop = background.toImage().copy(row.toAlignedRect());
+    m_backdrop.setDevicePixelRatio(1);
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_backdrop.isNull());
+    update();
+}
+
 QColor TickerLabel::text_colour() const
 {
     QColor const window_text = palette().color(QPalette::WindowText);
@@ -189,14 +199,28 @@ void TickerLabel::paintEvent(QPaintEvent* event)
     qint64 const dirty_to = static_cast<qint64>(std::ceil((event->rect().right() + 1) * ratio)) - origin;
     qint64 const from = std::max(dirty_from, -overhang);
     qint64 const to = std::min(dirty_to, to_device(m_width) + overhang);
-    if (from >= to)
+    bool const opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (from >= to && !opaque)
         return;
 
     QPainter painter(this);
+    if (opaque) {
+        if (m_backdrop_ratio != ratio) {
+            // Only between a change of screen and the pictures rendered for it.
+            QImage scaled = m_backdrop;
+            scaled.setDevicePixelRatio(m_backdrop_ratio);
+            painter.drawImage(QPointF(0, 0), scaled);
+        } else {
+            QRect const dirty = QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
+                                    .toAlignedRect();
+            painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.drawImage(dirty.topLeft(), m_backdrop, dirty);
+        }
+    }
     // Device pixels from here on: a tile is copied, never resampled.
     painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     auto const floor_div = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
-    for (qint64 index = floor_div(from, tile_width); index <= floor_div(to - 1, tile_width); ++index)
+    for (qint64 index = floor_div(from, tile_width); from < to && index <= floor_div(to - 1, tile_width); ++index)
         painter.drawImage(QPoint(static_cast<int>(origin + index * tile_width), 0), tile(index));
 }
 

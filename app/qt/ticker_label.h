@@ -3,6 +3,7 @@
 #include "app/geometry.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ public:
     void set_left(qint64 left);
     [[nodiscard]] qint64 left() const { return m_left; }
     [[nodiscard]] qint64 text_width() const { return m_width; }
+
+    // The window's background picture, at the window's ratio: with it the label paints
+    // its row whole, opaque, and nothing behind it is painted again when the text moves.
+    void set_backdrop(QPixmap const& background);
 
     // The window-text colour, unless it would not read on the white balloon.
     [[nodiscard]] QColor text_colour() const;
@@ -68,6 +73,8 @@ private:
     QString m_caption;
     std::vector<Run> m_runs;
     std::vector<Tile> m_tiles;
+    QImage m_backdrop; // the background under the row, in device pixels
+    qreal m_backdrop_ratio = 0;
     qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for
     qint64 m_left = 0;
     qint64 m_width = 0;

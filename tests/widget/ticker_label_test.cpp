@@ -12,13 +12,19 @@ using namespace mofu;
 namespace {
 
 // A window of the real size with a backdrop that is not plain white, so any error
-// in blending the cached text over it shows, and the label in its row.
+// in blending the cached text over it shows, and the label in its row: transparent,
+// or, as in the program, opaque with the backdrop's pixels given to it.
 class Backdrop final : public QWidget {
 public:
-    Backdrop()
+    explicit Backdrop(bool label_has_backdrop)
         : label(new TickerLabel(this))
     {
         setFixedSize(320, 64);
+        if (label_has_backdrop) {
+            QPixmap pixmap = QPixmap::fromImage(pixels());
+            pixmap.setDevicePixelRatio(devicePixelRatioF());
+            label->set_backdrop(pixmap);
+        }
     }
 
     TickerLabel* label;
@@ -28,19 +34,24 @@ protected:
     void paintEvent(QPaintEvent* /*event*/) override
     {
         qreal const ratio = devicePixelRatioF();
-        QSize const size = (QSizeF(this->size()) * ratio).toSize();
+        QPainter painter(this);
+        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.drawImage(QPoint(0, 0), pixels());
+    }
+
+private:
+    QImage const& pixels()
+    {
+        QSize const size = (QSizeF(this->size()) * devicePixelRatioF()).toSize();
         if (m_pixels.size() != size) {
             m_pixels = QImage(size, QImage::Format_RGB32);
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x)
                     m_pixels.setPixel(x, y, qRgb(255 - x * 60 / size.width(), 230 + (x * 7 + y * 3) % 26, 255 - y));
         }
-        QPainter painter(this);
-        painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-        painter.drawImage(QPoint(0, 0), m_pixels);
+        return m_pixels;
     }
 
-private:
     QImage m_pixels;
 };
 
@@ -123,15 +134,22 @@ private slots:
     void theRowShowsTheCaptionAsIfDrawnDirectly_data()
     {
         QTest::addColumn<QString>("caption");
-        QTest::newRow("kana and kanji") << QStringLiteral("【速報】ねこが商店街でお昼寝、町内会は静かに見守る");
-        QTest::newRow("latin and digits") << QStringLiteral("Wow! 123 cats, gjpqy; ABC xyz 0.5 %");
-        QTest::newRow("wider than a tile") << QString(60, QChar(0x9577)) + QStringLiteral("終わり");
+        QTest::addColumn<bool>("backdrop");
+        for (bool const backdrop : { false, true }) {
+            char const* const mode = backdrop ? "opaque" : "transparent";
+            QTest::addRow("kana and kanji, %s", mode)
+                << QStringLiteral("【速報】ねこが商店街でお昼寝、町内会は静かに見守る") << backdrop;
+            QTest::addRow("latin and digits, %s", mode) << QStringLiteral("Wow! 123 cats, gjpqy; ABC xyz 0.5 %") << backdrop;
+            QTest::addRow("wider than a tile, %s", mode)
+                << QString(60, QChar(0x9577)) + QStringLiteral("終わり") << backdrop;
+        }
     }
 
     void theRowShowsTheCaptionAsIfDrawnDirectly()
     {
         QFETCH(QString, caption);
-        Backdrop window;
+        QFETCH(bool, backdrop);
+        Backdrop window(backdrop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.label->set_caption(caption);
@@ -151,10 +169,18 @@ private slots:
     // Tick by tick, as the window is painted and flushed: where the row shows (between
     // the left panel and the end cap) each frame is the caption drawn directly there,
     // whole, so the text moves as one piece and never shifts within itself.
+    void everyTickShowsTheCaptionAsIfDrawnDirectly_data()
+    {
+        QTest::addColumn<bool>("backdrop");
+        QTest::newRow("transparent") << false;
+        QTest::newRow("opaque") << true;
+    }
+
     void everyTickShowsTheCaptionAsIfDrawnDirectly()
     {
+        QFETCH(bool, backdrop);
         QString const caption = QStringLiteral("【中継】現場の布団の中から　朝が来ない模様です");
-        Backdrop window;
+        Backdrop window(backdrop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.label->set_caption(caption);
@@ -174,7 +200,7 @@ private slots:
 
     void aNewCaptionOrColourIsDrawnAfresh()
     {
-        Backdrop window;
+        Backdrop window(true);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.label->set_caption(QStringLiteral("最初の見出しです"));
@@ -196,7 +222,7 @@ private slots:
     // Ten megabytes of headline: wherever it stands, the label holds a few tiles, not its image.
     void aTenMegabyteCaptionHoldsAFewTiles()
     {
-        Backdrop window;
+        Backdrop window(true);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QString const unit = QStringLiteral("漢字かなカナABC");
