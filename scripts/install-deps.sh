@@ -18,7 +18,7 @@ test_packages=(
     desktop-file-utils appstream
 )
 bench_packages=(
-    libbenchmark-dev clang libclang-rt-dev valgrind libx11-dev
+    libbenchmark-dev clang libclang-rt-dev valgrind libx11-dev linux-perf strace
 )
 
 case "${1:-test}" in

@@ -105,8 +105,6 @@ qint64 TickerLabel::to_device(qint64 logical) const
     return std::llround(static_cast<double>(logical) * m_tile_ratio);
 }
 
-qint64 TickerLabel::device_left() const { return std::llround(static_cast<double>(m_left) * devicePixelRatioF()); }
-
 qsizetype TickerLabel::cached_bytes() const
 {
     qsizetype bytes = 0;

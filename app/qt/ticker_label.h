@@ -11,14 +11,15 @@
 
 namespace mofu {
 
-// The ticker text `Label1`: one line, transparent, with a left edge and a width
-// of its own. The widget spans the text row; the text slides inside it.
+// The ticker text `Label1`: one line over the window's background, with a left
+// edge and a width of its own. The widget spans the text row; the text slides inside it.
 //
-// The text is drawn once per caption, into cached tiles at the window's device
-// pixel ratio; a tick only blends those tiles at their new place. The text's left
-// edge lands on the device pixel nearest to it, and the whole line moves as one
-// piece, so at a fractional ratio it steps by whole device pixels (3 or 4 at 1.25)
-// without resampling and without its glyphs shifting against each other.
+// The text is drawn once per caption into cached tiles at the window's device pixel
+// ratio; a tick copies the background under the strip that changed and blends the
+// tiles over it at their new place. The text's left edge lands on the device pixel
+// nearest to it and the whole line moves as one piece, so at a fractional ratio it
+// steps by whole device pixels (3 or 4 at 1.25), never resampled, its glyphs never
+// shifting against each other.
 class TickerLabel final : public QWidget {
 public:
     explicit TickerLabel(QWidget* parent);
@@ -37,9 +38,6 @@ public:
 
     // The window-text colour, unless it would not read on the white balloon.
     [[nodiscard]] QColor text_colour() const;
-
-    // Where the text starts, in device pixels from the widget's left edge.
-    [[nodiscard]] qint64 device_left() const;
 
     // What the cached tiles hold: a few tiles at most, whatever the caption's length.
     [[nodiscard]] qsizetype cached_bytes() const;
