@@ -9,6 +9,8 @@ set -euo pipefail
 source "$(dirname "$0")/xsession.sh"
 [[ $# -gt 0 ]] || { echo "usage: $0 BINARY..." >&2; exit 2; }
 rounds=${ROUNDS:-2}
+binaries=()
+for binary in "$@"; do binaries+=("$(realpath "$binary")"); done
 start_session
 server=${session_pids[0]}
 mkdir "$scratch/data"
@@ -16,7 +18,7 @@ cp "$root"/sample/*.sys "$scratch/data/"
 
 printf '%-40s %12s %10s %10s %12s %12s\n' program "CPU ms/10s" switches migrations "syscalls/10s" "X ms/10s"
 for round in $(seq "$rounds"); do
-    for binary in "$@"; do
+    for binary in "${binaries[@]}"; do
         (cd "$scratch/data" && exec "$binary") >/dev/null 2>&1 &
         pid=$!
         sleep 2

@@ -138,8 +138,8 @@ QImage const& TickerLabel::tile(qint64 index)
     if (found != m_tiles.end())
         return found->image;
 
-    QImage image(tile_width, static_cast<int>(std::ceil(row_height * m_tile_ratio)),
-        QImage::Format_ARGB32_Premultiplied);
+    QImage image(
+        tile_width, static_cast<int>(std::ceil(row_height * m_tile_ratio)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     // Drawn at the window's ratio, as the label itself would draw it there.
     image.setDevicePixelRatio(m_tile_ratio);
@@ -150,8 +150,8 @@ QImage const& TickerLabel::tile(qint64 index)
         qint64 const from = index * tile_width;
         qint64 const to = from + tile_width;
         qint64 const overhang = std::llround(m_overhang * m_tile_ratio);
-        auto run = std::partition_point(m_runs.begin(), m_runs.end(),
-            [&](Run const& r) { return to_device(r.x + r.width) + overhang <= from; });
+        auto run = std::partition_point(
+            m_runs.begin(), m_runs.end(), [&](Run const& r) { return to_device(r.x + r.width) + overhang <= from; });
         for (; run != m_runs.end() && to_device(run->x) - overhang < to; ++run) {
             qreal const x = static_cast<qreal>(to_device(run->x) - from) / m_tile_ratio;
             painter.drawStaticText(QPointF(x, m_text_top), run->text);

@@ -1,7 +1,7 @@
 #include "app/qt/ticker_label.h"
 
-#include <QPainter>
 #include <QBackingStore>
+#include <QPainter>
 #include <QStaticText>
 #include <QTest>
 
@@ -139,7 +139,8 @@ private slots:
             char const* const mode = backdrop ? "opaque" : "transparent";
             QTest::addRow("kana and kanji, %s", mode)
                 << QStringLiteral("【速報】ねこが商店街でお昼寝、町内会は静かに見守る") << backdrop;
-            QTest::addRow("latin and digits, %s", mode) << QStringLiteral("Wow! 123 cats, gjpqy; ABC xyz 0.5 %") << backdrop;
+            QTest::addRow("latin and digits, %s", mode)
+                << QStringLiteral("Wow! 123 cats, gjpqy; ABC xyz 0.5 %") << backdrop;
             QTest::addRow("wider than a tile, %s", mode)
                 << QString(60, QChar(0x9577)) + QStringLiteral("終わり") << backdrop;
         }
@@ -161,7 +162,6 @@ private slots:
             QImage const shown = premultiplied(window.grab().toImage());
             QImage const expected = drawn_directly(window, caption, left);
             int const wrong = differing_pixels(shown, expected, shown.rect());
-            if (wrong) { shown.save("/tmp/i12_shown0.png"); expected.save("/tmp/i12_expected0.png"); }
             QVERIFY2(wrong == 0, qPrintable(QStringLiteral("left %1: %2 pixels differ").arg(left).arg(wrong)));
         }
     }
@@ -193,7 +193,6 @@ private slots:
             QImage const shown = on_screen(window);
             QImage const expected = drawn_directly(window, caption, left);
             int const wrong = differing_pixels(shown, expected, shown_part);
-            if (wrong) { shown.save("/tmp/i12_shown.png"); expected.save("/tmp/i12_expected.png"); }
             QVERIFY2(wrong == 0, qPrintable(QStringLiteral("left %1: %2 pixels differ").arg(left).arg(wrong)));
         }
     }
@@ -216,7 +215,8 @@ private slots:
         window.setPalette(palette);
         QImage const navy = premultiplied(window.grab().toImage());
         QCOMPARE(navy, drawn_directly(window, next, 100));
-        QVERIFY(navy.pixelColor(device_rect(window.label->geometry(), window.devicePixelRatioF()).center()) != Qt::black);
+        QVERIFY(
+            navy.pixelColor(device_rect(window.label->geometry(), window.devicePixelRatioF()).center()) != Qt::black);
     }
 
     // Ten megabytes of headline: wherever it stands, the label holds a few tiles, not its image.
@@ -238,7 +238,8 @@ private slots:
         // The row's device width spans at most this many tiles, one more where it straddles two.
         int const row_width = static_cast<int>(std::ceil(320 * ratio));
         int const tiles = row_width / TickerLabel::tile_width + 2;
-        qsizetype const bound = qsizetype { tiles } * TickerLabel::tile_width * static_cast<int>(std::ceil(16 * ratio)) * 4;
+        qsizetype const bound
+            = qsizetype { tiles } * TickerLabel::tile_width * static_cast<int>(std::ceil(16 * ratio)) * 4;
         QRect const shown_part = device_rect(QRect(64, 16, 240, 16), ratio);
         for (qint64 const left : { qint64 { 200 }, -width / 3, -width / 2, -width / 2 - 5000, 100 - width }) {
             window.label->set_left(left);
