@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Instruction counts of the ticking program: the real program under callgrind on a
 # private Xvfb, counters zeroed 3 s after its window shows, dumped SECONDS (20 unless
-# given) later; then the top entries, inclusive and self, and the instructions per tick.
+# given) later; then the instructions per tick and the top entries, self and inclusive
+# (bench/callgrind_top.py).
 # Instruction counts do not depend on the load of the machine, unlike CPU time.
 #   bench/callgrind.sh [SECONDS] [OUTPUT]     MOFUNEWS_BINARY=... picks the program
 set -euo pipefail
@@ -25,10 +26,5 @@ wait "$pid" 2>/dev/null || true
 dump=$(ls "$scratch"/callgrind.out.* | head -1)
 cp "$dump" "$out"
 
-total=$(callgrind_annotate "$out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }')
 echo "profile: $out"
-echo "instructions in ${seconds} s of ticking: $total"
-echo "== inclusive"
-callgrind_annotate --inclusive=yes --threshold=99 "$out" | sed -n '/^Ir/,$p' | head -28
-echo "== self"
-callgrind_annotate --threshold=99 "$out" | sed -n '/^Ir/,$p' | head -22
+python3 "$root/bench/callgrind_top.py" "$out" 'mofu::Back::Timer1_Timer()' 20
