@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Measures the real program against the floor program, from outside, as a user's desktop sees them.
+"""Measures the real program against the floor programs, from outside, as a user's desktop sees them.
 
-Both run under one private Xvfb with openbox, alternating, several times each:
+All run under one private Xvfb with openbox, in turn, several times each (the real program,
+optionally an earlier build of it, the Qt floor and the plain Xlib floor):
   start-up  from just before the process is spawned to the MapNotify of its frame on the
             root window, received by a minimal X client of our own (sub-millisecond);
   memory    VmHWM (peak) and VmRSS (steady, at the end of ticking) from /proc/PID/status;
@@ -298,33 +299,38 @@ def start_x(scratch):
     return display, [wm, xvfb]
 
 
-def ratio_row(name, unit, real, floor, target=None, absolute=None):
-    ratio = real / floor if floor else float("nan")
-    if absolute is not None:
-        met = absolute
-    elif target is not None:
-        met = ratio <= target
-    else:
-        met = None
-    return (name, f"{real:.3f} {unit}" if unit == "ms/tick" else f"{real:.1f} {unit}",
-            f"{floor:.3f} {unit}" if unit == "ms/tick" else f"{floor:.1f} {unit}", f"{ratio:.2f}",
-            "" if met is None else ("met" if met else "MISSED"))
+def cell(value, unit):
+    return f"{value:.3f} {unit}" if unit == "ms/tick" else f"{value:.1f} {unit}"
+
+
+def ratio(a, b):
+    return a / b if b else float("nan")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the real program's binary")
-    parser.add_argument("--floor", required=True, help="the floor program's binary")
+    parser.add_argument("--before", help="an earlier build of the real program, to compare with")
+    parser.add_argument("--floor", required=True, help="the Qt floor program's binary")
+    parser.add_argument("--xlib-floor", help="the plain Xlib floor program's binary")
     parser.add_argument("--sample", required=True, help="the data folder to copy for the real program")
     parser.add_argument("--quick", action="store_true", help="10 s of ticking, fewer repetitions")
+    parser.add_argument("--seconds", type=int, help="ticking time of each run (60 unless --quick)")
+    parser.add_argument("--runs", type=int, help="ticking runs of each program (3 unless --quick)")
     args = parser.parse_args()
     seconds, reps, starts = (10, 2, 4) if args.quick else (60, 3, 10)
+    seconds = args.seconds or seconds
+    reps = args.runs or reps
 
     scratch = tempfile.mkdtemp(prefix="mofunews-process-bench-")
     data = os.path.join(scratch, "data")
     shutil.copytree(args.sample, data)
-    programs = [Program("program", [os.path.abspath(args.program)], data),
-                Program("floor", [os.path.abspath(args.floor)], scratch)]
+    programs = [Program("program", [os.path.abspath(args.program)], data)]
+    if args.before:
+        programs.append(Program("before", [os.path.abspath(args.before)], data))
+    programs.append(Program("Qt floor", [os.path.abspath(args.floor)], scratch))
+    if args.xlib_floor:
+        programs.append(Program("Xlib floor", [os.path.abspath(args.xlib_floor)], scratch))
     display, session = start_x(scratch)
     watcher = MapWatcher(display)
     proxy = TimingProxy(display)
@@ -332,11 +338,12 @@ def main():
     try:
         for p in programs:  # warm the page cache; not counted
             measure_start(p, display, watcher)
+        # Each round runs every program once, in an order that turns, so each meets the same load.
         for i in range(starts):
-            for p in programs if i % 2 == 0 else programs[::-1]:
+            for p in programs[i % len(programs):] + programs[:i % len(programs)]:
                 results[p.name]["start"].append(measure_start(p, display, watcher))
         for i in range(reps):
-            for p in programs if i % 2 == 0 else programs[::-1]:
+            for p in programs[i % len(programs):] + programs[:i % len(programs)]:
                 print(f"  ticking: {p.name}, run {i + 1} of {reps}, {seconds} s", flush=True)
                 results[p.name]["runs"].append(measure_ticking(p, proxy, watcher, seconds))
     finally:
@@ -355,7 +362,8 @@ def main():
             "start_all": r["start"],
             "hwm": statistics.mean(run["hwm"] for run in runs),
             "rss": statistics.mean(run["rss"] for run in runs),
-            "cpu": statistics.mean(run["cpu"] for run in runs),
+            "cpu": statistics.mean(run["cpu"] for run in runs) * 1000,
+            "cpu_all": [run["cpu"] * 1000 for run in runs],
             "switches": statistics.mean(run["switches"] for run in runs),
             "mean": statistics.mean(t["mean"] for t in ticks),
             "p99": max(t["p99"] for t in ticks),
@@ -365,31 +373,49 @@ def main():
             "extra": sum(t["extra"] for t in ticks),
             "drifts": [t["drift"] for t in ticks],
         }
-    real, floor = fig["program"], fig["floor"]
-    within = abs(real["mean"] - NOMINAL_MS) / NOMINAL_MS <= 0.005
-    rows = [
-        ratio_row("start-up to window mapped (median)", "ms", real["start"], floor["start"], 1.2),
-        ratio_row("peak resident memory (VmHWM)", "MiB", real["hwm"], floor["hwm"], 1.15),
-        ratio_row("steady resident memory (VmRSS)", "MiB", real["rss"], floor["rss"], 1.15),
-        ratio_row("CPU time per 60 s of ticking", "ms", real["cpu"] * 1000, floor["cpu"] * 1000, 1.5),
-        ratio_row("mean tick period (target 50 ms +-0.5 %)", "ms/tick", real["mean"], floor["mean"], absolute=within),
-        ratio_row("99th percentile tick period", "ms/tick", real["p99"], floor["p99"]),
-        ratio_row(f"|drift| after {real['drift_ticks']} ticks", "ms", real["drift"], floor["drift"]),
-        ratio_row("voluntary context switches", "/s", real["switches"], floor["switches"]),
+    real = fig["program"]
+    # (key, label, unit): every program's figure, then the program's ratio to each of the others.
+    figures = [
+        ("start", "start-up to window mapped (median)", "ms"),
+        ("hwm", "peak resident memory (VmHWM)", "MiB"),
+        ("rss", "steady resident memory (VmRSS)", "MiB"),
+        ("cpu", f"CPU time per 60 s of ticking", "ms"),
+        ("mean", "mean tick period", "ms/tick"),
+        ("p99", "99th percentile tick period", "ms/tick"),
+        ("drift", f"|drift| after {real['drift_ticks']} ticks", "ms"),
+        ("switches", "voluntary context switches", "/s"),
     ]
-    widths = [max(len(row[c]) for row in rows + [("figure", "program", "floor", "ratio", "target")]) for c in range(5)]
-    header = ("figure", "program", "floor", "ratio", "target")
-    print(f"\n{reps} ticking runs of {seconds} s and {starts} start-ups per program, alternating; "
-          f"{os.cpu_count()} CPUs")
+    others = [p.name for p in programs[1:]]
+    header = ["figure"] + [p.name for p in programs] + [f"/ {name}" for name in others]
+    rows = []
+    for key, label, unit in figures:
+        rows.append([label] + [cell(fig[p.name][key], unit) for p in programs]
+                    + [f"{ratio(real[key], fig[name][key]):.2f}" for name in others])
+    widths = [max(len(row[c]) for row in rows + [header]) for c in range(len(header))]
+    print(f"\n{reps} ticking runs of {seconds} s and {starts} start-ups per program, in turn; "
+          f"{os.cpu_count()} CPUs; ratios are the program's")
     print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for row in rows:
         print("| " + " | ".join(c.ljust(w) for c, w in zip(row, widths)) + " |")
-    for name in ("program", "floor"):
-        print(f"{name} start-ups (ms): " + ", ".join(f"{s:.1f}" for s in fig[name]["start_all"])
-              + f"; drift per run (ms): " + ", ".join(f"{d:+.1f}" for d in fig[name]["drifts"])
-              + f"; ticks that drew nothing: {fig[name]['skipped']}"
-              + f"; extra bursts between ticks: {fig[name]['extra']}")
+    for p in programs:
+        f = fig[p.name]
+        print(f"{p.name}: start-ups (ms) " + ", ".join(f"{s:.1f}" for s in f["start_all"])
+              + "; CPU per run (ms/60 s) " + ", ".join(f"{c:.0f}" for c in f["cpu_all"])
+              + "; drift per run (ms) " + ", ".join(f"{d:+.1f}" for d in f["drifts"])
+              + f"; ticks that drew nothing {f['skipped']}; extra bursts {f['extra']}")
+
+    targets = [("mean tick period within 0.5 % of 50 ms", abs(real["mean"] - NOMINAL_MS) / NOMINAL_MS <= 0.005)]
+    if "before" in fig:
+        before = fig["before"]
+        targets += [("start-up within 1.1x of before", real["start"] <= 1.1 * before["start"]),
+                    ("peak memory within 1.1x of before", real["hwm"] <= 1.1 * before["hwm"]),
+                    ("steady memory within 1.1x of before", real["rss"] <= 1.1 * before["rss"])]
+    targets.append(("CPU at most 0.6x the Qt floor", real["cpu"] <= 0.6 * fig["Qt floor"]["cpu"]))
+    if "Xlib floor" in fig:
+        targets.append(("CPU at most 2.5x the Xlib floor", real["cpu"] <= 2.5 * fig["Xlib floor"]["cpu"]))
+    for name, met in targets:
+        print(f"target: {name}: {'met' if met else 'MISSED'}")
     return 0
 
 

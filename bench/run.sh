@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The benchmarks in one command: installs what is missing, builds in Release into
-# build/bench, runs the loader and composer benchmarks, then the process comparison.
-#   bench/run.sh [--quick]     --quick: 10 s of ticking and fewer repetitions
+# build/bench, runs the loader and composer benchmarks, then the process comparison
+# against the Qt and the plain Xlib floor programs, in the same run.
+#   bench/run.sh [--quick] [--before BINARY]
+#     --quick            10 s of ticking and fewer repetitions
+#     --before BINARY    an earlier build of the program, measured in turn with the others
 set -euo pipefail
 bench=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$bench")
 quick=()
-case "${1:-}" in
-    "") ;;
-    --quick) quick=(--quick) ;;
-    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
-esac
+before=()
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --quick) quick=(--quick); shift ;;
+        --before) [[ $# -ge 2 ]] || { echo "--before needs a binary" >&2; exit 2; }
+            before=(--before "$(realpath "$2")"); shift 2 ;;
+        *) echo "usage: $0 [--quick] [--before BINARY]" >&2; exit 2 ;;
+    esac
+done
 
 "$root/scripts/install-deps.sh" bench
 build="$root/build/bench"
@@ -23,6 +30,7 @@ else
     "$build/bench/loader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 fi
 
-echo "== the program against the floor program"
-python3 "$bench/process_bench.py" --program "$build/mofunews" --floor "$build/bench/floor_ticker" \
+echo "== the program against the floor programs"
+python3 "$bench/process_bench.py" --program "$build/mofunews" "${before[@]}" \
+    --floor "$build/bench/floor_ticker" --xlib-floor "$build/bench/floor_xlib" \
     --sample "$root/sample" "${quick[@]}"

@@ -20,7 +20,7 @@ test_packages=(
     dbus-daemon at-spi2-core python3-dbus
 )
 bench_packages=(
-    libbenchmark-dev clang libclang-rt-dev valgrind
+    libbenchmark-dev clang libclang-rt-dev valgrind libx11-dev linux-perf strace
 )
 
 case "${1:-test}" in

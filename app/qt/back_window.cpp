@@ -144,6 +144,7 @@ void BackWindow::render_artwork()
     Artwork const artwork(ratio);
     for (auto* picture : m_pictures)
         picture->set_pixmap(artwork.picture(picture->picture()));
+    m_label->set_backdrop(artwork.picture(Picture::Image1));
     m_artwork_ratio = ratio;
 }
 

@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
 {
     (void)argc;
     mofu::prefer_xwayland();
+    mofu::send_frames_through_the_connection();
     // The program has no command line: Qt is shown the program's name alone.
     int qt_argc = 1;
     QApplication application(qt_argc, argv);

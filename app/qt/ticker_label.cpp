@@ -50,6 +50,8 @@ TickerLabel::TickerLabel(QWidget* parent)
     setGeometry(to_pixels(row.left), to_pixels(row.top), to_pixels(row.width), row_height);
     QFontMetrics const metrics(font());
     m_text_top = std::max(0, (row_height - metrics.height()) / 2);
+    // A glyph's ink stays well within a line's height of its advance.
+    m_overhang = metrics.height();
 }
 
 void TickerLabel::set_caption(QString const& text)
@@ -57,6 +59,7 @@ void TickerLabel::set_caption(QString const& text)
     QRect const before = span_rect(m_left);
     m_caption = text;
     m_runs.clear();
+    m_tiles.clear();
     QFontMetrics const metrics(font());
     qint64 x = 0;
     for (qsizetype start = 0; start < text.size();) {
@@ -85,12 +88,39 @@ void TickerLabel::set_left(qint64 left)
     update(before.united(span_rect(m_left)));
 }
 
-// The part of the row the text covers when its left edge is at `left`.
+// The part of the row the text covers when its left edge is at `left`. The row
+// shows only between the left panel and the end cap, opaque pictures in front of
+// the label, so nothing beneath them is drawn again.
 QRect TickerLabel::span_rect(qint64 left) const
 {
-    qint64 const from = std::clamp<qint64>(left, 0, width());
-    qint64 const to = std::clamp<qint64>(left + m_width, 0, width());
+    constexpr qint64 shown_from = geometry::to_pixels(geometry::label_end);
+    constexpr qint64 shown_to = geometry::to_pixels(geometry::label_start);
+    qint64 const from = std::clamp<qint64>(left, shown_from, shown_to);
+    qint64 const to = std::clamp<qint64>(left + m_width, shown_from, shown_to);
     return QRect(static_cast<int>(from), 0, static_cast<int>(to - from), row_height);
+}
+
+qint64 TickerLabel::to_device(qint64 logical) const
+{
+    return std::llround(static_cast<double>(logical) * m_tile_ratio);
+}
+
+qsizetype TickerLabel::cached_bytes() const
+{
+    qsizetype bytes = 0;
+    for (auto const& cached : m_tiles)
+        bytes += cached.image.sizeInBytes();
+    return bytes;
+}
+
+void TickerLabel::set_backdrop(QPixmap const& background)
+{
+    m_backdrop_ratio = background.devicePixelRatio();
+    QRectF const row(QPointF(geometry().topLeft()) * m_backdrop_ratio, QSizeF(size()) * m_backdrop_ratio);
+    m_backdrop = background.toImage().copy(row.toAlignedRect());
+    m_backdrop.setDevicePixelRatio(1);
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_backdrop.isNull());
+    update();
 }
 
 QColor TickerLabel::text_colour() const
@@ -101,16 +131,95 @@ QColor TickerLabel::text_colour() const
     return contrast >= 4.5 ? window_text : QColor(Qt::black);
 }
 
+QImage const& TickerLabel::tile(qint64 index)
+{
+    auto const found
+        = std::find_if(m_tiles.begin(), m_tiles.end(), [&](Tile const& cached) { return cached.index == index; });
+    if (found != m_tiles.end())
+        return found->image;
+
+    QImage image(
+        tile_width, static_cast<int>(std::ceil(row_height * m_tile_ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // Drawn at the window's ratio, as the label itself would draw it there.
+    image.setDevicePixelRatio(m_tile_ratio);
+    {
+        QPainter painter(&image);
+        painter.setPen(text_colour());
+        painter.setFont(font());
+        qint64 const from = index * tile_width;
+        qint64 const to = from + tile_width;
+        qint64 const overhang = std::llround(m_overhang * m_tile_ratio);
+        auto run = std::partition_point(
+            m_runs.begin(), m_runs.end(), [&](Run const& r) { return to_device(r.x + r.width) + overhang <= from; });
+        for (; run != m_runs.end() && to_device(run->x) - overhang < to; ++run) {
+            qreal const x = static_cast<qreal>(to_device(run->x) - from) / m_tile_ratio;
+            painter.drawStaticText(QPointF(x, m_text_top), run->text);
+        }
+    }
+    // From here on the tile is plain device pixels, copied one to one.
+    image.setDevicePixelRatio(1);
+    m_tiles.push_back({ index, std::move(image) });
+    return m_tiles.back().image;
+}
+
+// Only the tiles the row can show are kept, so a headline of any length holds a few.
+void TickerLabel::drop_tiles_off_the_row()
+{
+    qint64 const origin = to_device(m_left);
+    qint64 const row_end = std::llround(width() * m_tile_ratio);
+    std::erase_if(m_tiles, [&](Tile const& cached) {
+        qint64 const from = origin + cached.index * tile_width;
+        return from >= row_end || from + tile_width <= 0;
+    });
+}
+
+void TickerLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        m_tiles.clear();
+    QWidget::changeEvent(event);
+}
+
 void TickerLabel::paintEvent(QPaintEvent* event)
 {
+    qreal const ratio = devicePixelRatioF();
+    if (ratio != m_tile_ratio) {
+        m_tiles.clear();
+        m_tile_ratio = ratio;
+    }
+    drop_tiles_off_the_row();
+
+    // The part of the text to show, in device pixels from the text's left edge.
+    qint64 const origin = to_device(m_left);
+    qint64 const overhang = std::llround(m_overhang * ratio);
+    qint64 const dirty_from = static_cast<qint64>(std::floor(event->rect().left() * ratio)) - origin;
+    qint64 const dirty_to = static_cast<qint64>(std::ceil((event->rect().right() + 1) * ratio)) - origin;
+    qint64 const from = std::max(dirty_from, -overhang);
+    qint64 const to = std::min(dirty_to, to_device(m_width) + overhang);
+    bool const opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (from >= to && !opaque)
+        return;
+
     QPainter painter(this);
-    painter.setPen(text_colour());
-    qint64 const visible_from = event->rect().left() - m_left;
-    qint64 const visible_to = event->rect().right() + 1 - m_left;
-    auto run = std::partition_point(
-        m_runs.begin(), m_runs.end(), [&](Run const& r) { return r.x + r.width <= visible_from; });
-    for (; run != m_runs.end() && run->x < visible_to; ++run)
-        painter.drawStaticText(QPointF(static_cast<qreal>(m_left + run->x), m_text_top), run->text);
+    if (opaque) {
+        if (m_backdrop_ratio != ratio) {
+            // Only between a change of screen and the pictures rendered for it.
+            QImage scaled = m_backdrop;
+            scaled.setDevicePixelRatio(m_backdrop_ratio);
+            painter.drawImage(QPointF(0, 0), scaled);
+        } else {
+            QRect const dirty = QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio)
+                                    .toAlignedRect();
+            painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.drawImage(dirty.topLeft(), m_backdrop, dirty);
+        }
+    }
+    // Device pixels from here on: a tile is copied, never resampled.
+    painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    auto const floor_div = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
+    for (qint64 index = floor_div(from, tile_width); from < to && index <= floor_div(to - 1, tile_width); ++index)
+        painter.drawImage(QPoint(static_cast<int>(origin + index * tile_width), 0), tile(index));
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include "app/geometry.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -9,9 +11,15 @@
 
 namespace mofu {
 
-// The ticker text `Label1`: one line, transparent, with a left edge and a width
-// of its own. The widget spans the text row; the text slides inside it, so a
-// headline of any length costs no more to move and paint than the row it shows.
+// The ticker text `Label1`: one line over the window's background, with a left
+// edge and a width of its own. The widget spans the text row; the text slides inside it.
+//
+// The text is drawn once per caption into cached tiles at the window's device pixel
+// ratio; a tick copies the background under the strip that changed and blends the
+// tiles over it at their new place. The text's left edge lands on the device pixel
+// nearest to it and the whole line moves as one piece, so at a fractional ratio it
+// steps by whole device pixels (3 or 4 at 1.25), never resampled, its glyphs never
+// shifting against each other.
 class TickerLabel final : public QWidget {
 public:
     explicit TickerLabel(QWidget* parent);
@@ -24,29 +32,52 @@ public:
     [[nodiscard]] qint64 left() const { return m_left; }
     [[nodiscard]] qint64 text_width() const { return m_width; }
 
+    // The window's background picture, at the window's ratio: with it the label paints
+    // its row whole, opaque, and nothing behind it is painted again when the text moves.
+    void set_backdrop(QPixmap const& background);
+
     // The window-text colour, unless it would not read on the white balloon.
     [[nodiscard]] QColor text_colour() const;
 
+    // What the cached tiles hold: a few tiles at most, whatever the caption's length.
+    [[nodiscard]] qsizetype cached_bytes() const;
+    // Device pixels across one tile.
+    static constexpr int tile_width = 512;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    // The text in short runs, each laid out once, so painting touches only what shows.
+    // The text in short runs, each laid out once, so drawing a tile touches only what it shows.
     struct Run {
         QStaticText text;
         qint64 x;
         qint64 width;
     };
+    // Tile `index` holds the text's device pixels from index * tile_width, drawn over transparency.
+    struct Tile {
+        qint64 index;
+        QImage image;
+    };
 
     static constexpr int row_height = geometry::to_pixels(geometry::text_row.height);
 
     [[nodiscard]] QRect span_rect(qint64 left) const;
+    [[nodiscard]] qint64 to_device(qint64 logical) const;
+    [[nodiscard]] QImage const& tile(qint64 index);
+    void drop_tiles_off_the_row();
 
     QString m_caption;
     std::vector<Run> m_runs;
+    std::vector<Tile> m_tiles;
+    QImage m_backdrop; // the background under the row, in device pixels
+    qreal m_backdrop_ratio = 0;
+    qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for
     qint64 m_left = 0;
     qint64 m_width = 0;
     int m_text_top = 0;
+    int m_overhang = 0; // device pixels a glyph may reach past its run's advance
 };
 
 // The label's face: the named Japanese font when installed, else the first of

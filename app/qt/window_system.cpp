@@ -23,6 +23,15 @@ void prefer_xwayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+void send_frames_through_the_connection()
+{
+    // A tick changes a 240 x 16 strip. Through shared memory each such frame waits for
+    // the X server to report it done, a round trip that costs both processes more than
+    // sending the few kilobytes themselves (bench/RESULTS.md).
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 bool compositor_moves_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 namespace {

@@ -10,6 +10,9 @@ namespace mofu {
 void prefer_xwayland();
 // The decision itself, from the values of QT_QPA_PLATFORM, WAYLAND_DISPLAY and DISPLAY.
 bool should_prefer_xwayland(char const* qt_platform, char const* wayland_display, char const* x_display);
+// On X, frames go to the server in the connection rather than in shared memory;
+// also decided before the application object exists.
+void send_frames_through_the_connection();
 
 // Native Wayland: the compositor moves the window, the program cannot.
 bool compositor_moves_windows();
