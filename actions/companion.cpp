@@ -21,7 +21,7 @@ ProgramStart resolve_program(
     }
     if (found.empty())
         throw Failure("cannot start the companion program \"" + name + "\": it is neither in the working folder "
-            + working_folder.string() + " nor in a folder of PATH (" + std::string(path_variable) + ")");
+            + platform::utf8_of(working_folder) + " nor in a folder of PATH (" + std::string(path_variable) + ")");
     return platform::start_of(found, folders);
 }
 

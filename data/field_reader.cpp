@@ -40,7 +40,7 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     auto const where = [&] {
         std::error_code ec;
         auto dir = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(folder, ec);
-        return ec ? std::string("the working folder") : "the working folder " + dir.string();
+        return ec ? std::string("the working folder") : "the working folder " + platform::utf8_of(dir);
     };
 
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.

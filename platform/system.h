@@ -28,6 +28,13 @@ Cp932Text decode_cp932(std::string_view bytes);
 enum class Language { english, japanese };
 Language user_language();
 
+// A path as UTF-8 text for a message: path::string() may be another code page on Windows.
+inline std::string utf8_of(std::filesystem::path const& path)
+{
+    auto const text = path.u8string();
+    return { text.begin(), text.end() };
+}
+
 // Opens a file for reading bytes, or returns nullptr with errno set.
 std::FILE* open_for_reading(std::filesystem::path const& path);
 

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace mofu::testing {
@@ -138,8 +138,12 @@ inline std::string failure_of(std::function<void()> const& run)
 inline std::string numbered_words(int count)
 {
     std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "w" + std::to_string(n) + "\r\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "w" + std::string.
+    for (int n = 1; n <= count; ++n) {
+        bytes += 'w';
+        bytes += std::to_string(n);
+        bytes += "\r\n";
+    }
     return bytes;
 }
 
@@ -157,10 +161,16 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        // A random name, made only if new: portable where mkdtemp is not there (Windows).
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            auto candidate = std::filesystem::temp_directory_path() / ("mofunews-test-" + std::to_string(entropy()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec))
+                path = std::move(candidate);
+        }
+        if (path.empty())
             throw std::runtime_error("cannot make a temporary folder");
-        path = pattern;
     }
     ~TempFolder()
     {
