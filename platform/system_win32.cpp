@@ -28,7 +28,8 @@ std::string utf8_of_wide(std::wstring_view wide)
         return {};
     int const size = static_cast<int>(wide.size());
     std::string utf8(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)), '\0');
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+        '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
     return utf8;
 }
@@ -64,8 +65,7 @@ Cp932Text fault_in(std::string_view bytes)
             return { {}, Cp932Text::Fault::cut_short, at };
         wchar_t wide[2];
         bool const bad = b == unassigned_single
-            || MultiByteToWideChar(
-                   cp932, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), wide, 2)
+            || MultiByteToWideChar(cp932, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), wide, 2)
                 <= 0;
         if (bad)
             return { {}, Cp932Text::Fault::invalid_bytes, at };

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <regex>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
