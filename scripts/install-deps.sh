@@ -16,6 +16,7 @@ test_packages=(
     xdotool python3 clang-format clang-tidy
     weston qt6-wayland
     desktop-file-utils appstream
+    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip
 )
 bench_packages=(
     libbenchmark-dev clang libclang-rt-dev valgrind
