@@ -24,13 +24,23 @@ DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 STANDIN = Path(os.environ.get("MOFUNEWS_STANDIN", ""))
 
 
-def wine(*args):
-    """Runs a Windows command line tool (reg, ...) in the prefix; its output."""
-    result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], *args],
-                            env={"PATH": h.CLEAN_PATH, "DISPLAY": ""}, capture_output=True, timeout=120)
-    if result.returncode != 0:
-        raise RuntimeError(f"wine {' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
-    return result.stdout.decode(errors="replace")
+def prefix():
+    return Path(os.environ["MOFUNEWS_WINE_STATE"]) / "prefix"
+
+
+def wine(*args, display=None, check=True, output=True):
+    """Runs a Windows program (reg, an installer...) in the prefix, on `display` if given; its output.
+
+    Without `output`, what it starts may outlive it: it is not waited for (stop_wine ends it)."""
+    # UTF-8, so that Wine reads Japanese arguments right.
+    env = display.env() if display is not None else {"PATH": h.CLEAN_PATH, "DISPLAY": "", "LANG": "C.UTF-8"}
+    result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], *map(str, args)],
+                            env=env, stdout=subprocess.PIPE if output else subprocess.DEVNULL,
+                            stderr=subprocess.PIPE if output else subprocess.DEVNULL, timeout=120)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"wine {' '.join(map(str, args))} failed with {result.returncode}: "
+                           f"{(result.stderr or b'').decode(errors='replace')}")
+    return (result.stdout or b"").decode(errors="replace")
 
 
 def stop_wine():
@@ -50,8 +60,12 @@ def dpi(value):
 
 
 def windows_path(path):
-    """How Wine names a file of this machine: the root is drive Z:."""
-    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+    """How Wine names a file of this machine: drive C: is the prefix's, the root is drive Z:."""
+    path = Path(path).resolve()
+    drive_c = (prefix() / "drive_c").resolve()
+    if path.is_relative_to(drive_c):
+        return "C:\\" + str(path.relative_to(drive_c)).replace("/", "\\")
+    return "Z:" + str(path).replace("/", "\\")
 
 
 class WineDesktopTest(h.DesktopTest):
