@@ -67,6 +67,22 @@ class WindowTest(w.WineDesktopTest):
             self.assertGreater(hidden.differing(shown), 20, "the face picture did not change the face")
             self.assertEqual(hidden.differing(shown, outside=[h.FACE]), 0, "something beside the face changed")
 
+    def test_the_headline_font_is_proportional(self):
+        """Ten i are far narrower than ten W in a proportional face; in a fixed-pitch one they are as wide."""
+        widths = {}
+        for text in ("iiiiiiiiii", "WWWWWWWWWW"):
+            with self.display.start(files={"mofunews.sys": h.templates(text)}) as program:
+                program.wait_window()
+
+                def whole():
+                    # Fully out from under the end cap, not yet under the left panel.
+                    extent = h.ink_extent(h.ink_columns(program.shot()), h.TEXT_BAND[0])
+                    return extent if extent and extent[0] > 80 and extent[1] < 280 else None
+
+                first, last = h.poll(whole, h.START_TIMEOUT, 0.02, f"all of {text} in the row")
+                widths[text] = last - first + 1
+        self.assertLess(widths["iiiiiiiiii"] * 2, widths["WWWWWWWWWW"], f"the font looks fixed-pitch: {widths}")
+
     def test_the_headline_moves_3_pixels_a_tick_inside_the_text_row(self):
         with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
             program.wait_window()
