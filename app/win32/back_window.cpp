@@ -143,6 +143,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
 BackWindow::~BackWindow()
 {
+    release_frame();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
     if (m_window != nullptr)
@@ -200,13 +201,50 @@ void BackWindow::set_dpi(UINT dpi)
     set_caption(utf8(m_caption));
     RECT const size = device_rect(geometry::window, ratio());
     SetWindowPos(m_window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    invalidate();
+    make_frame();
+    invalidate(geometry::window);
 }
 
-void BackWindow::invalidate()
+// The frame is composed in memory of this process (a DIB section, no server-side
+// bitmap), kept from paint to paint, and only what changed goes to the screen.
+void BackWindow::make_frame()
 {
-    if (m_window != nullptr)
-        InvalidateRect(m_window, nullptr, FALSE);
+    release_frame();
+    RECT const whole = device_rect(geometry::window, ratio());
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = whole.right;
+    info.bmiHeader.biHeight = -whole.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_frame_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_frame = CreateCompatibleDC(nullptr);
+    if (m_frame_bitmap == nullptr || m_frame == nullptr)
+        throw Failure(message("cannot make the window's picture: {1}", { system_error_text(GetLastError()) }));
+    m_frame_before = SelectObject(m_frame, m_frame_bitmap);
+}
+
+void BackWindow::release_frame()
+{
+    if (m_frame != nullptr) {
+        SelectObject(m_frame, m_frame_before);
+        DeleteDC(m_frame);
+        m_frame = nullptr;
+    }
+    if (m_frame_bitmap != nullptr) {
+        DeleteObject(m_frame_bitmap);
+        m_frame_bitmap = nullptr;
+    }
+}
+
+void BackWindow::invalidate(geometry::Rect const& twips)
+{
+    if (m_window == nullptr)
+        return;
+    RECT const rect = device_rect(twips, ratio());
+    InvalidateRect(m_window, &rect, FALSE);
 }
 
 std::optional<Picture> BackWindow::control_at(POINT device) const
@@ -223,13 +261,11 @@ std::optional<Picture> BackWindow::control_at(POINT device) const
     return std::nullopt;
 }
 
-void BackWindow::paint(HDC target)
+void BackWindow::paint(HDC target, RECT const& dirty)
 {
-    RECT const whole = device_rect(geometry::window, ratio());
-    HDC const frame = CreateCompatibleDC(target);
-    HBITMAP const bitmap = CreateCompatibleBitmap(target, whole.right, whole.bottom);
-    HGDIOBJ const old_bitmap = SelectObject(frame, bitmap);
-    FillRect(frame, &whole, GetSysColorBrush(COLOR_DESKTOP));
+    HDC const frame = m_frame;
+    IntersectClipRect(frame, dirty.left, dirty.top, dirty.right, dirty.bottom);
+    FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
 
     // Back to front: the background, the label, then every other picture in its order.
     if (m_visible[0])
@@ -248,10 +284,9 @@ void BackWindow::paint(HDC target)
         if (m_visible[n])
             m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
 
-    BitBlt(target, 0, 0, whole.right, whole.bottom, frame, 0, 0, SRCCOPY);
-    SelectObject(frame, old_bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(frame);
+    SelectClipRgn(frame, nullptr);
+    BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,
+        dirty.top, SRCCOPY);
 }
 
 void BackWindow::show_window()
@@ -275,8 +310,10 @@ void BackWindow::set_timer_interval(int milliseconds)
 
 void BackWindow::set_visible(Picture picture, bool visible)
 {
+    if (m_visible[static_cast<std::size_t>(picture)] == visible)
+        return;
     m_visible[static_cast<std::size_t>(picture)] = visible;
-    invalidate();
+    invalidate(geometry::picture_rect(picture));
 }
 
 void BackWindow::set_caption(std::string const& text)
@@ -289,14 +326,17 @@ void BackWindow::set_caption(std::string const& text)
     SelectObject(screen, before);
     ReleaseDC(nullptr, screen);
     m_caption_width = extent.cx;
-    invalidate();
+    invalidate(geometry::text_row);
 }
 
 void BackWindow::set_label_left(float twips)
 {
     double const pixels = std::clamp(static_cast<double>(twips) / geometry::twips_per_pixel, -1.0e9, 1.0e9);
-    m_label_left = std::lround(pixels);
-    invalidate();
+    auto const left = std::lround(pixels);
+    if (left == m_label_left)
+        return;
+    m_label_left = left;
+    invalidate(geometry::text_row);
 }
 
 float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }
@@ -417,7 +457,7 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_PAINT: {
         PAINTSTRUCT painting;
         HDC const target = BeginPaint(m_window, &painting);
-        paint(target);
+        paint(target, painting.rcPaint);
         EndPaint(m_window, &painting);
         return 0;
     }

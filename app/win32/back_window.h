@@ -57,8 +57,10 @@ private:
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
     void set_dpi(UINT dpi);
-    void paint(HDC target);
-    void invalidate();
+    void make_frame();
+    void release_frame();
+    void paint(HDC target, RECT const& dirty);
+    void invalidate(geometry::Rect const& twips);
     [[nodiscard]] std::optional<Picture> control_at(POINT device) const;
 
     void press(int button, WPARAM keys, POINT at);
@@ -72,6 +74,9 @@ private:
     HANDLE m_timer = nullptr;
     UINT m_dpi = 96;
     std::unique_ptr<Artwork> m_artwork;
+    HDC m_frame = nullptr;
+    HBITMAP m_frame_bitmap = nullptr;
+    HGDIOBJ m_frame_before = nullptr;
     TickerFont m_font;
     std::array<bool, picture_count> m_visible {};
 

@@ -107,6 +107,22 @@ class ActionsTest(w.WineDesktopTest):
                              "the companion was given arguments or started through something else")
             self.assertEqual(style, "1", "not started with SW_SHOWNORMAL")
 
+    def test_launch_without_the_companion_is_reported_over_the_pressed_button(self):
+        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            box = program.wait_message_box(h.ACTION_TIMEOUT)
+            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+            self.assertEqual(len(lines), 1, lines)
+            self.assertTrue(lines[0].startswith("mofunews: cannot start the companion program"), lines[0])
+            self.assertIn(h.COMPANION, lines[0])
+            # The window still shows, with the launch button pressed, as the Linux build draws it.
+            shot = program.save_shot("wine-launch-pressed")
+            goldens = [h.HERE / "golden" / "scale1" / f"launch-pressed{s}.png" for s in ("", "-talking")]
+            mismatch = min(h.image_mismatch(shot, golden) for golden in goldens)
+            self.assertLessEqual(mismatch, 4, f"{shot} differs from {goldens[0]} in {mismatch} pixels")
+            self.assertEqual(program.dismiss_with_return(box), 1)
+
     def test_a_missing_data_file_shows_the_message_box_and_ends_with_status_1(self):
         with self.display.start(files={"Do.sys": None}) as program:
             box = program.wait_message_box(forbid_main_window=True)

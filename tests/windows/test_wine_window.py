@@ -36,9 +36,6 @@ class WindowTest(w.WineDesktopTest):
             state = self.display.xprop(window, "_NET_WM_STATE") or ""
             self.assertTrue(geometry.override_redirect or "_NET_WM_STATE_SKIP_TASKBAR" in state,
                             f"on the taskbar: override redirect {geometry.override_redirect}, state {state!r}")
-            clients = self.display.xprop(self.display.root(), "_NET_CLIENT_LIST") or ""
-            self.assertTrue(geometry.override_redirect or "_NET_WM_STATE_SKIP_TASKBAR" in state
-                            or hex(window) not in clients)
             self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{h.TITLE}"')
 
     def test_the_pictures_match_the_linux_look_at_96_and_192_dpi(self):
