@@ -280,9 +280,12 @@ void BackWindow::paint(HDC target, RECT const& dirty)
     int const y = row.top + std::max(0L, (row.bottom - row.top - metrics.tmHeight) / 2);
     ExtTextOutW(frame, x, y, ETO_CLIPPED, &row, m_caption.data(), static_cast<UINT>(m_caption.size()), nullptr);
     SelectObject(frame, old_font);
-    for (std::size_t n = 1; n < geometry::pictures.size(); ++n)
-        if (m_visible[n])
+    for (std::size_t n = 1; n < geometry::pictures.size(); ++n) {
+        RECT const place = device_rect(geometry::pictures[n].rect, ratio());
+        RECT overlap;
+        if (m_visible[n] && IntersectRect(&overlap, &place, &dirty) != FALSE)
             m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
+    }
 
     SelectClipRgn(frame, nullptr);
     BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,

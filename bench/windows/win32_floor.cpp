@@ -1,6 +1,6 @@
 // The least a Win32 ticker of this kind can cost: a 320x64 popup tool window with a
-// line of text moved 3 px left every 50 ms on the same kind of timer. No pictures, no
-// data, no font search, so wine_bench.py can measure it exactly as it measures mofunews.exe.
+// line of Japanese text moved 3 px left every 50 ms on the same kind of timer. No pictures,
+// no data, no font search, so wine_bench.py can measure it exactly as it measures mofunews.exe.
 #include <windows.h>
 
 namespace {
@@ -10,6 +10,7 @@ constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 #endif
 
 int text_left = 304;
+HFONT font = nullptr;
 wchar_t const text[] = L"床の速報　何も起きていません";
 
 LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -20,6 +21,8 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         RECT client;
         GetClientRect(window, &client);
         FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
         TextOutW(dc, text_left, 16, text, static_cast<int>(sizeof text / sizeof text[0] - 1));
         EndPaint(window, &painting);
         return 0;
@@ -35,6 +38,9 @@ LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/)
 {
+    // Japanese text needs a Japanese face: the one the ticker asks for first, 12 pt.
+    font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_TT_PRECIS,
+        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"ＭＳ Ｐゴシック");
     WNDCLASSW type {};
     type.lpfnWndProc = procedure;
     type.hInstance = instance;
