@@ -420,7 +420,8 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
     auto* const self = reinterpret_cast<BackWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || (self->m_window != window && self->m_window != nullptr))
         return DefWindowProcW(window, message, wparam, lparam);
-    if (self->m_window == nullptr && message != WM_DESTROY && message != WM_NCDESTROY)
+    // Unloaded: only the end of the window is still the program's business.
+    if (self->m_window == nullptr && message != WM_DESTROY)
         return DefWindowProcW(window, message, wparam, lparam);
     return self->handle(message, wparam, lparam);
 }
@@ -473,7 +474,7 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_DESTROY:
-        // Closed from outside (the session ends): the program ends with it.
+        // Unloaded, or closed from outside (the session ends): the program ends with it.
         PostQuitMessage(0);
         return 0;
     default:
