@@ -1,8 +1,10 @@
 """mofunews.exe under Wine: the window, its look against the Linux build's golden images
 at 96 and 192 DPI, the headline's run through the text row, and the talking face."""
 
+import os
 import time
 import unittest
+from pathlib import Path
 
 import wine_harness as w
 from wine_harness import h
@@ -56,6 +58,30 @@ class WindowTest(w.WineDesktopTest):
                                              f"{shot} differs from {goldens[best]} in {mismatch[best]} pixels")
                         matched.add(best)
                     self.assertEqual(matched, {0, 1}, "both looks of the face must show")
+
+    def test_at_125_150_and_175_percent_the_cut_pictures_match_the_background(self):
+        """Window size and pictures follow the scale; the strip, left panel and end cap, cut at whole
+        device pixels from the background, show exactly what it shows at their places."""
+        art = Path(os.environ["MOFUNEWS_ART"])
+        for dpi in (120, 144, 168):
+            percent = dpi * 100 // 96
+            with self.subTest(dpi=dpi), w.dpi(dpi):
+                scale = dpi / 96
+                with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}, scale=scale) as program:
+                    program.wait_window()
+                    frame = program.shot()
+                    program.save_shot(f"wine-{dpi}dpi-first-frame", frame)
+                background = h.Image.load(art / f"back@{percent}.png")
+                self.assertEqual((frame.width, frame.height), (background.width, background.height))
+
+                def device(rect):
+                    edges = [round(v * scale) for v in (rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3])]
+                    return edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]
+
+                # The face and the buttons are pictures of their own; everything else is the background.
+                own = [device(r) for r in (h.FACE, h.LAUNCH, h.CLOSE)]
+                self.assertEqual(frame.differing(background, fuzz=5, outside=own), 0,
+                                 f"at {dpi} DPI the window is not its background outside the face and buttons")
 
     def test_the_face_talks_and_nothing_else_changes(self):
         with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
