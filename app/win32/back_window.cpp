@@ -103,6 +103,17 @@ int released_button(UINT message)
 
 enum StripEvent : UINT { strip_down, strip_move, strip_up };
 
+// timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
+bool raise_timer_resolution(bool raise)
+{
+    HMODULE const winmm = LoadLibraryW(L"winmm.dll");
+    if (winmm == nullptr)
+        return false;
+    auto const period = reinterpret_cast<UINT(WINAPI*)(UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(winmm, raise ? "timeBeginPeriod" : "timeEndPeriod")));
+    return period != nullptr && period(1) == 0; // TIMERR_NOERROR
+}
+
 }
 
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
@@ -128,8 +139,12 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
         throw Failure(message("cannot make the window: {1}", { system_error_text(GetLastError()) }));
 
     m_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    if (m_timer == nullptr)
+    if (m_timer == nullptr) {
+        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so ask for 1 ms.
+        // winmm is loaded only here, so newer systems do not pay for it at start-up.
+        m_coarse_timer = raise_timer_resolution(true);
         m_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
 
@@ -146,6 +161,8 @@ BackWindow::~BackWindow()
     release_frame();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
+    if (m_coarse_timer)
+        raise_timer_resolution(false);
     if (m_window != nullptr)
         DestroyWindow(m_window);
 }

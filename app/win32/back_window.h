@@ -72,6 +72,7 @@ private:
     FailureHandler m_on_failure;
     HWND m_window = nullptr;
     HANDLE m_timer = nullptr;
+    bool m_coarse_timer = false; // the system's timer resolution raised for it
     UINT m_dpi = 96;
     std::unique_ptr<Artwork> m_artwork;
     HDC m_frame = nullptr;

@@ -11,7 +11,7 @@ fail() { echo "$program: $*" >&2; status=1; }
 headers=$("$objdump" -p "$program")
 grep -q '^Magic.*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
 grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
-system_dlls='^(KERNEL32|USER32|GDI32|MSIMG32|ole32|msvcrt|windowscodecs|ADVAPI32|SHELL32)\.dll$'
+system_dlls='^(KERNEL32|USER32|GDI32|MSIMG32|ole32|msvcrt|windowscodecs|WINMM|ADVAPI32|SHELL32)\.dll$'
 while read -r dll; do
     [[ $dll =~ $system_dlls ]] || fail "needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\tDLL Name: //p' <<<"$headers")
