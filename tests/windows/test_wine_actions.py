@@ -85,6 +85,16 @@ class ActionsTest(w.WineDesktopTest):
             self.drag(program, 1, [(10, 5), (-3, 7)])
             self.display.xdotool("mouseup", 1)
 
+    def test_at_192_dpi_a_drag_follows_every_device_pixel(self):
+        # Half a logical pixel is 7.5 twips: the window must still follow the pointer exactly.
+        with w.dpi(192) as scale, self.display.start(files=FIXED_TEXT, scale=scale) as program:
+            program.wait_window()
+            self.assertEqual(program.geometry().size, (640, 128))
+            self.drag(program, 1, [(200, 150)])
+            self.display.xdotool("mouseup", 1)
+            self.drag(program, 1, [(1, 0), (0, 1), (1, 1), (-3, 2), (7, -5), (-101, 33)])
+            self.display.xdotool("mouseup", 1)
+
     def test_the_close_button_ends_the_program_with_status_0(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
