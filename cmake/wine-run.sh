@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine-run.sh STATE_DIR PROGRAM.exe [ARGUMENT...]   runs a Windows program under Wine
 # wine-run.sh STATE_DIR --stop                      ends this prefix's wine server
+# wine-run.sh STATE_DIR --persist                   keeps it (and Wine's desktop) up until --stop
 # The prefix lives in STATE_DIR/prefix and is made once, on first use; HOME and the XDG
 # folders are STATE_DIR/home and Wine's menu builder is off, so nothing outside STATE_DIR
 # is written. The program's exit status is this script's.
@@ -30,5 +31,13 @@ if [[ ! -f $WINEPREFIX/.made ]]; then
         touch "$WINEPREFIX/.made"
     fi
     exec 9>&-
+fi
+if [[ ${1:-} == --persist ]]; then
+    # Otherwise the server winds down its desktop a few seconds after the last program, and a
+    # program started just then gets no window.
+    # Its services start now, with no terminal or pipe of the caller's to keep open.
+    wineserver -p </dev/null >/dev/null 2>&1
+    DISPLAY='' wine cmd /c exit </dev/null >/dev/null 2>&1
+    exit 0
 fi
 exec wine "$@"

@@ -33,6 +33,8 @@ inline std::string utf8(std::wstring_view text)
 // The system's own words for an error code, in UTF-8 (never the ANSI code page).
 inline std::string system_error_text(DWORD code)
 {
+    if (code == 0)
+        return "the system gave no reason";
     wchar_t* buffer = nullptr;
     DWORD const length
         = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -75,6 +75,9 @@ class WineDesktopTest(h.DesktopTest):
     def setUpClass(cls):
         # A wine server left from another display would keep its desktop there.
         stop_wine()
+        subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], "--persist"],
+                       env={"PATH": h.CLEAN_PATH}, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120, check=True)
         wine("reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD", "/d", "96", "/f")
         super().setUpClass()
 
