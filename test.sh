@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, widget and desktop,
 # once in a normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the logic alone with no Qt to be found.
+# the logic alone with no Qt to be found, and the Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 cd "$root"
@@ -23,3 +23,7 @@ run_suite() {
 run_suite logic
 run_suite test
 run_suite sanitize
+run_suite windows
+# The Wine servers of the build's private prefixes linger a few seconds otherwise.
+cmake/wine-run.sh build/windows/wine --stop
+cmake/wine-run.sh build/windows/tests/windows/wine --stop

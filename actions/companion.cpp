@@ -23,7 +23,7 @@ ProgramStart resolve_program(
     if (found.empty())
         throw Failure(message("cannot start the companion program \"{1}\": it is neither in the working folder {2} "
                               "nor in any of the folders of PATH",
-            { name, working_folder.string() }));
+            { name, platform::utf8_of(working_folder) }));
     return platform::start_of(found, folders);
 }
 

@@ -33,6 +33,13 @@ Language user_language();
 // $LANG): the list counts unless the locale is unset, "C" or "POSIX".
 Language language_from_variables(std::string_view language_list, std::string_view locale);
 
+// A path as UTF-8 text for a message: path::string() may be another code page on Windows.
+inline std::string utf8_of(std::filesystem::path const& path)
+{
+    auto const text = path.u8string();
+    return { text.begin(), text.end() };
+}
+
 // Opens a file for reading bytes, or returns nullptr with errno set.
 std::FILE* open_for_reading(std::filesystem::path const& path);
 

@@ -125,6 +125,9 @@ TEST(FieldReaderCodePage, DecodesCodePage932AfterSplitting)
             { "\u8868", "\u8868\u8868" } },
         { "5C alone is a backslash", "\x5C,a\x5C\"", { "\\", "a\\\"" } },
         { "blanks around double-byte text are trimmed", "  \x82\xA0 \x82\xA2\t,x", { "\u3042 \u3044", "x" } },
+        { "80 is a good trail byte", "\x81\x80", { "\u00F7" } },
+        { "ED and FA lead the extensions, F0 the private use area", "\xED\x40\xFA\x40\xF0\x40",
+            { "\u7E8A\u2170\uE000" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +200,12 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
             { "fields.sys, line 3, field 2: ", "unexpected text after the closing double quote of the field" } },
         { "bytes that are not code page 932", "a\r\nb\r\nc,x\x85\x40", 3, false,
             { "fields.sys, line 3, field 2: ", "bytes 85 40 at byte 2 of the field are not valid Shift-JIS" } },
+        { "80 alone, which Windows would take for U+0080: both systems refuse it", "\x82\xA0\x80z", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes 80 7A at byte 3 of the field are not valid Shift-JIS" } },
+        { "a lead byte with a bad trail byte", "ab\x82\x7F", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes 82 7F at byte 3 of the field are not valid Shift-JIS" } },
+        { "single bytes no character starts with", "\xA0,\xFD", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes A0 at byte 1 of the field are not valid Shift-JIS" } },
         { "a lead byte cut by the comma", "a,b,x\x82,\x40\n", 2, false,
             { "fields.sys, line 1, field 3: ", "the text ends inside a double-byte character (byte 82)" } },
         { "a lead byte cut by the end of the file", "\x82\xA0\x82", 0, false,

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,6 @@
 namespace mofu::testing {
 namespace {
 
-using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
 constexpr double just_below_one = 0x1.fffffffffffffp-1;
@@ -94,7 +94,9 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
                 EXPECT_THAT(message, StartsWith(c.message));
             auto const found = message.find("but found ");
             ASSERT_NE(found, std::string::npos);
-            EXPECT_THAT(message.substr(found + 10), MatchesRegex("bytes [0-9A-F]{2}( [0-9A-F]{2})*|\".*\""));
+            // std::regex: GoogleTest's own regex on Windows knows neither groups nor alternatives.
+            static std::regex const shown(R"(bytes [0-9A-F]{2}( [0-9A-F]{2})*|".*")");
+            EXPECT_TRUE(std::regex_match(message.substr(found + 10), shown)) << message;
         }
     }
 }

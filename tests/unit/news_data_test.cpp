@@ -68,8 +68,12 @@ Part part_of(NewsData const& data, int t, int p)
 std::string numbered_parts(int count)
 {
     std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "p" + std::to_string(n) + (n % 3 == 0 ? ",0" : n % 3 == 1 ? ",1,0" : ",4,20") + "\r\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "p" + std::string.
+    for (int n = 1; n <= count; ++n) {
+        bytes += 'p';
+        bytes += std::to_string(n);
+        bytes += n % 3 == 0 ? ",0\r\n" : n % 3 == 1 ? ",1,0\r\n" : ",4,20\r\n";
+    }
     return bytes;
 }
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace mofu::testing {
 
@@ -14,10 +14,16 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        // A random name, made only if new: portable where mkdtemp is not there (Windows).
+        std::random_device entropy;
+        for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+            auto candidate = std::filesystem::temp_directory_path() / ("mofunews-test-" + std::to_string(entropy()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec))
+                path = std::move(candidate);
+        }
+        if (path.empty())
             throw std::runtime_error("cannot make a temporary folder");
-        path = pattern;
     }
     ~TempFolder()
     {

@@ -145,8 +145,12 @@ inline std::string failure_of(std::function<void()> const& run)
 inline std::string numbered_words(int count)
 {
     std::string bytes;
-    for (int n = 1; n <= count; ++n)
-        bytes += "w" + std::to_string(n) + "\r\n";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "w" + std::string.
+    for (int n = 1; n <= count; ++n) {
+        bytes += 'w';
+        bytes += std::to_string(n);
+        bytes += "\r\n";
+    }
     return bytes;
 }
 

@@ -1,0 +1,572 @@
+#include "app/win32/back_window.h"
+
+#include "actions/companion.h"
+#include "app/failure.h"
+#include "app/geometry.h"
+#include "app/messages.h"
+#include "app/win32/wide.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace mofu::win32 {
+
+namespace {
+
+// mingw-w64 10's headers predate it; Windows 10 1803 and later know it, older ones refuse it.
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
+#endif
+
+constexpr wchar_t const* window_class = L"mofunews.back";
+constexpr double twips_per_inch = 1440.0;
+
+// The mouse handlers' masks: 1, 2, 4 for left, right, middle, and for Shift, Ctrl, Alt.
+constexpr std::int16_t left_button = 1;
+constexpr std::int16_t right_button = 2;
+constexpr std::int16_t middle_button = 4;
+
+std::int16_t buttons_of(WPARAM keys)
+{
+    return static_cast<std::int16_t>(((keys & MK_LBUTTON) != 0 ? left_button : 0)
+        | ((keys & MK_RBUTTON) != 0 ? right_button : 0) | ((keys & MK_MBUTTON) != 0 ? middle_button : 0));
+}
+
+std::int16_t shift_of(WPARAM keys)
+{
+    return static_cast<std::int16_t>(((keys & MK_SHIFT) != 0 ? 1 : 0) | ((keys & MK_CONTROL) != 0 ? 2 : 0)
+        | ((GetKeyState(VK_MENU) & 0x8000) != 0 ? 4 : 0));
+}
+
+std::wstring placeholder_caption()
+{
+    std::wstring caption;
+    for (int n = 0; n < 12; ++n) {
+        if (n > 0)
+            caption.append(4, L'\u3000');
+        caption += L"動作試験中";
+    }
+    return caption;
+}
+
+double relative_luminance(COLORREF colour)
+{
+    auto const channel = [](BYTE value) {
+        double const c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour))
+        + 0.0722 * channel(GetBValue(colour));
+}
+
+// The system's window-text colour, unless a dark scheme makes it unreadable on the white balloon.
+COLORREF text_colour()
+{
+    COLORREF const window_text = GetSysColor(COLOR_WINDOWTEXT);
+    double const contrast = 1.05 / (relative_luminance(window_text) + 0.05);
+    return contrast >= 4.5 ? window_text : RGB(0, 0, 0);
+}
+
+// A press is a press, also the second of a double click.
+int pressed_button(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        return left_button;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        return right_button;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return middle_button;
+    default:
+        return 0;
+    }
+}
+
+int released_button(UINT message)
+{
+    switch (message) {
+    case WM_LBUTTONUP:
+        return left_button;
+    case WM_RBUTTONUP:
+        return right_button;
+    case WM_MBUTTONUP:
+        return middle_button;
+    default:
+        return 0;
+    }
+}
+
+enum StripEvent : UINT { strip_down, strip_move, strip_up };
+
+// timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
+bool raise_timer_resolution(bool raise)
+{
+    HMODULE const winmm = LoadLibraryW(L"winmm.dll");
+    if (winmm == nullptr)
+        return false;
+    auto const period = reinterpret_cast<UINT(WINAPI*)(UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(winmm, raise ? "timeBeginPeriod" : "timeEndPeriod")));
+    return period != nullptr && period(1) == 0; // TIMERR_NOERROR
+}
+
+}
+
+BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
+    : m_on_failure(std::move(on_failure))
+{
+    HINSTANCE const instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW type {};
+    type.cbSize = sizeof type;
+    // No CS_DBLCLKS: every press arrives as a press.
+    type.lpfnWndProc = window_procedure;
+    type.hInstance = instance;
+    type.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    type.lpszClassName = window_class;
+    if (RegisterClassExW(&type) == 0)
+        throw Failure(message("cannot make the window: {1}", { system_error_text(GetLastError()) }));
+
+    RECT const size = device_rect(geometry::window, 1.0);
+    // A popup tool window: no frame, no title bar, no taskbar button. A popup's default place is the corner.
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, L"もふ電波NEWS", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
+        size.right, size.bottom, nullptr, nullptr, instance, this);
+    if (m_window == nullptr)
+        throw Failure(message("cannot make the window: {1}", { system_error_text(GetLastError()) }));
+
+    m_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    if (m_timer == nullptr) {
+        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so ask for 1 ms.
+        // winmm is loaded only here, so newer systems do not pay for it at start-up.
+        m_coarse_timer = raise_timer_resolution(true);
+        m_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
+    if (m_timer == nullptr)
+        throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
+
+    m_visible = { true, true, true, true, false, true, true, false, false };
+    m_label_left = geometry::to_pixels(geometry::label_start);
+    m_caption = placeholder_caption();
+    set_dpi(GetDpiForWindow(m_window));
+
+    m_back = std::make_unique<Back>(*this, random);
+}
+
+BackWindow::~BackWindow()
+{
+    release_frame();
+    if (m_timer != nullptr)
+        CloseHandle(m_timer);
+    if (m_coarse_timer)
+        raise_timer_resolution(false);
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+}
+
+void BackWindow::dispatch(std::function<void()> const& handler)
+{
+    if (m_ended)
+        return;
+    try {
+        handler();
+    } catch (std::exception const& failure) {
+        CancelWaitableTimer(m_timer);
+        m_ended = true;
+        m_on_failure(failure.what());
+    }
+}
+
+int BackWindow::run()
+{
+    for (;;) {
+        // The timer first: a flood of mouse moves must not starve the ticks.
+        DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woke == WAIT_OBJECT_0) {
+            dispatch([this] { m_back->Timer1_Timer(); });
+            continue;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return static_cast<int>(message.wParam);
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+float BackWindow::to_twips(LONG device_pixels) const
+{
+    return static_cast<float>(device_pixels * twips_per_inch / m_dpi);
+}
+
+LONG BackWindow::to_device(float twips) const
+{
+    // Far beyond any screen, but never past what a LONG holds.
+    return static_cast<LONG>(std::lround(std::clamp(twips * m_dpi / twips_per_inch, -1.0e9, 1.0e9)));
+}
+
+void BackWindow::set_dpi(UINT dpi)
+{
+    m_dpi = dpi == 0 ? 96 : dpi;
+    if (m_artwork == nullptr || m_artwork->scale() != ratio())
+        m_artwork = std::make_unique<Artwork>(ratio());
+    set_caption(utf8(m_caption));
+    RECT const size = device_rect(geometry::window, ratio());
+    SetWindowPos(m_window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    make_frame();
+    invalidate(geometry::window);
+}
+
+// The frame is composed in memory of this process (a DIB section, no server-side
+// bitmap), kept from paint to paint, and only what changed goes to the screen.
+void BackWindow::make_frame()
+{
+    release_frame();
+    RECT const whole = device_rect(geometry::window, ratio());
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = whole.right;
+    info.bmiHeader.biHeight = -whole.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_frame_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    m_frame = CreateCompatibleDC(nullptr);
+    if (m_frame_bitmap == nullptr || m_frame == nullptr)
+        throw Failure(message("cannot make the window's picture: {1}", { system_error_text(GetLastError()) }));
+    m_frame_before = SelectObject(m_frame, m_frame_bitmap);
+}
+
+void BackWindow::release_frame()
+{
+    if (m_frame != nullptr) {
+        SelectObject(m_frame, m_frame_before);
+        DeleteDC(m_frame);
+        m_frame = nullptr;
+    }
+    if (m_frame_bitmap != nullptr) {
+        DeleteObject(m_frame_bitmap);
+        m_frame_bitmap = nullptr;
+    }
+}
+
+void BackWindow::invalidate(geometry::Rect const& twips)
+{
+    if (m_window == nullptr)
+        return;
+    RECT const rect = device_rect(twips, ratio());
+    InvalidateRect(m_window, &rect, FALSE);
+}
+
+std::optional<Picture> BackWindow::control_at(POINT device) const
+{
+    // Front to back among the visible pictures. Label1 lies behind all but Image1
+    // and overlaps no control with a handler, so it never decides which one is hit.
+    for (auto place = geometry::pictures.rbegin(); place != geometry::pictures.rend(); ++place) {
+        if (!m_visible[static_cast<std::size_t>(place->picture)])
+            continue;
+        RECT const rect = device_rect(place->rect, ratio());
+        if (PtInRect(&rect, device) != FALSE)
+            return place->picture;
+    }
+    return std::nullopt;
+}
+
+void BackWindow::paint(HDC target, RECT const& dirty)
+{
+    HDC const frame = m_frame;
+    IntersectClipRect(frame, dirty.left, dirty.top, dirty.right, dirty.bottom);
+    FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
+
+    // Back to front: the background, the label, then every other picture in its order.
+    if (m_visible[0])
+        m_artwork->draw(frame, Picture::Image1, ratio());
+    RECT const row = device_rect(geometry::text_row, ratio());
+    HGDIOBJ const old_font = SelectObject(frame, m_font.at(m_dpi));
+    TEXTMETRICW metrics {};
+    GetTextMetricsW(frame, &metrics);
+    SetBkMode(frame, TRANSPARENT);
+    SetTextColor(frame, text_colour());
+    auto const x = static_cast<int>(std::clamp<double>(std::lround(m_label_left * ratio()), -1.0e9, 1.0e9));
+    int const y = row.top + std::max(0L, (row.bottom - row.top - metrics.tmHeight) / 2);
+    ExtTextOutW(frame, x, y, ETO_CLIPPED, &row, m_caption.data(), static_cast<UINT>(m_caption.size()), nullptr);
+    SelectObject(frame, old_font);
+    for (std::size_t n = 1; n < geometry::pictures.size(); ++n) {
+        RECT const place = device_rect(geometry::pictures[n].rect, ratio());
+        RECT overlap;
+        if (m_visible[n] && IntersectRect(&overlap, &place, &dirty) != FALSE)
+            m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
+    }
+
+    SelectClipRgn(frame, nullptr);
+    BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,
+        dirty.top, SRCCOPY);
+}
+
+void BackWindow::show_window()
+{
+    // Shown without taking the focus: a click never activates it either (WM_MOUSEACTIVATE).
+    ShowWindow(m_window, SW_SHOWNOACTIVATE);
+    UpdateWindow(m_window);
+}
+
+void BackWindow::set_timer_interval(int milliseconds)
+{
+    if (milliseconds <= 0) {
+        CancelWaitableTimer(m_timer);
+        return;
+    }
+    LARGE_INTEGER due;
+    due.QuadPart = -10000LL * milliseconds; // relative, in 100 ns
+    if (SetWaitableTimer(m_timer, &due, milliseconds, nullptr, nullptr, FALSE) == FALSE)
+        throw Failure(message("cannot start the timer: {1}", { system_error_text(GetLastError()) }));
+}
+
+void BackWindow::set_visible(Picture picture, bool visible)
+{
+    if (m_visible[static_cast<std::size_t>(picture)] == visible)
+        return;
+    m_visible[static_cast<std::size_t>(picture)] = visible;
+    invalidate(geometry::picture_rect(picture));
+}
+
+void BackWindow::set_caption(std::string const& text)
+{
+    m_caption = wide(text);
+    HDC const screen = GetDC(nullptr);
+    HGDIOBJ const before = SelectObject(screen, m_font.at(m_dpi));
+    SIZE extent {};
+    GetTextExtentPoint32W(screen, m_caption.data(), static_cast<int>(m_caption.size()), &extent);
+    SelectObject(screen, before);
+    ReleaseDC(nullptr, screen);
+    m_caption_width = extent.cx;
+    invalidate(geometry::text_row);
+}
+
+void BackWindow::set_label_left(float twips)
+{
+    double const pixels = std::clamp(static_cast<double>(twips) / geometry::twips_per_pixel, -1.0e9, 1.0e9);
+    auto const left = std::lround(pixels);
+    if (left == m_label_left)
+        return;
+    m_label_left = left;
+    invalidate(geometry::text_row);
+}
+
+float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }
+
+float BackWindow::label_width() const { return to_twips(m_caption_width); }
+
+float BackWindow::window_left() const
+{
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    return to_twips(rect.left);
+}
+
+float BackWindow::window_top() const
+{
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    return to_twips(rect.top);
+}
+
+void BackWindow::set_window_left(float twips)
+{
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    SetWindowPos(m_window, nullptr, to_device(twips), rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void BackWindow::set_window_top(float twips)
+{
+    RECT rect {};
+    GetWindowRect(m_window, &rect);
+    SetWindowPos(m_window, nullptr, rect.left, to_device(twips), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void BackWindow::start_program(std::string const& name)
+{
+    ProgramStart const start = resolve_program(name);
+    std::wstring const program = start.program.wstring();
+    // No shell and no arguments: the command line is the program's own path.
+    std::wstring command_line = L"\"" + program + L"\"";
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION started {};
+    if (CreateProcessW(
+            program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)
+        == FALSE) {
+        throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
+            { name, platform::utf8_of(start.program), system_error_text(GetLastError()) }));
+    }
+    // The click was ours, so the companion may take the focus.
+    AllowSetForegroundWindow(started.dwProcessId);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+void BackWindow::unload()
+{
+    CancelWaitableTimer(m_timer);
+    HWND const window = m_window;
+    m_window = nullptr;
+    DestroyWindow(window);
+}
+
+void BackWindow::end()
+{
+    m_ended = true;
+    PostQuitMessage(0);
+}
+
+LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_NCCREATE) {
+        auto* const created = reinterpret_cast<CREATESTRUCTW*>(lparam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created->lpCreateParams));
+    }
+    auto* const self = reinterpret_cast<BackWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr || (self->m_window != window && self->m_window != nullptr))
+        return DefWindowProcW(window, message, wparam, lparam);
+    // Unloaded: only the end of the window is still the program's business.
+    if (self->m_window == nullptr && message != WM_DESTROY)
+        return DefWindowProcW(window, message, wparam, lparam);
+    return self->handle(message, wparam, lparam);
+}
+
+LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
+{
+    // Where the pointer is now against where the window is now, so that a move
+    // the window has just made cannot make the next one jump.
+    auto const pointer = [this] {
+        DWORD const at = GetMessagePos();
+        RECT rect {};
+        GetWindowRect(m_window, &rect);
+        return POINT { GET_X_LPARAM(at) - rect.left, GET_Y_LPARAM(at) - rect.top };
+    };
+
+    if (int const button = pressed_button(message); button != 0) {
+        press(button, wparam, pointer());
+        return 0;
+    }
+    if (int const button = released_button(message); button != 0) {
+        release(button, wparam, pointer());
+        return 0;
+    }
+    switch (message) {
+    case WM_MOUSEMOVE:
+        move(wparam, pointer());
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lparam) != m_window)
+            capture_lost();
+        return 0;
+    case WM_MOUSEACTIVATE:
+        // Activation would hand the popup to the window manager under Wine and end the drag.
+        return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT painting;
+        HDC const target = BeginPaint(m_window, &painting);
+        paint(target, painting.rcPaint);
+        EndPaint(m_window, &painting);
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        // Pictures rendered for the new scale, not stretched, at the place Windows suggests.
+        auto const* suggested = reinterpret_cast<RECT const*>(lparam);
+        SetWindowPos(
+            m_window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        dispatch([&] { set_dpi(HIWORD(wparam)); });
+        return 0;
+    }
+    case WM_DESTROY:
+        // Unloaded, or closed from outside (the session ends): the program ends with it.
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(m_window, message, wparam, lparam);
+    }
+}
+
+void BackWindow::strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT at)
+{
+    float const X = to_twips(at.x);
+    float const Y = to_twips(at.y);
+    std::int16_t const Shift = shift_of(keys);
+    switch (kind) {
+    case strip_down:
+        dispatch([&] { m_back->Image2_MouseDown(button, Shift, X, Y); });
+        break;
+    case strip_move:
+        dispatch([&] { m_back->Image2_MouseMove(button, Shift, X, Y); });
+        break;
+    default:
+        dispatch([&] { m_back->Image2_MouseUp(button, Shift, X, Y); });
+        break;
+    }
+}
+
+void BackWindow::press(int button, WPARAM keys, POINT at)
+{
+    if (m_held == 0) {
+        m_grabbed = control_at(at);
+        SetCapture(m_window);
+    }
+    m_held |= button;
+    if (m_grabbed == Picture::Image2)
+        strip_event(strip_down, static_cast<std::int16_t>(button), keys, at);
+}
+
+void BackWindow::release(int button, WPARAM keys, POINT at)
+{
+    if ((m_held & button) == 0)
+        return;
+    m_held &= ~button;
+    auto const grabbed = m_grabbed;
+    if (m_held == 0) {
+        m_grabbed.reset();
+        ReleaseCapture();
+    }
+    if (grabbed == Picture::Image2) {
+        strip_event(strip_up, static_cast<std::int16_t>(button), keys, at);
+    } else if (button == left_button && (grabbed == Picture::Image6 || grabbed == Picture::Image7)
+        && control_at(at) == grabbed) {
+        // A click: a press and a release of the left button over the same button.
+        if (grabbed == Picture::Image6)
+            dispatch([this] { m_back->Image6_Click(); });
+        else
+            dispatch([this] { m_back->Image7_Click(); });
+    }
+}
+
+void BackWindow::move(WPARAM keys, POINT at)
+{
+    auto const target = m_held != 0 ? m_grabbed : control_at(at);
+    if (target == Picture::Image2)
+        strip_event(strip_move, buttons_of(keys), keys, at);
+}
+
+void BackWindow::capture_lost()
+{
+    // Another window took the mouse: to the controls, every button is up.
+    if (m_held == 0)
+        return;
+    m_held = 0;
+    auto const grabbed = m_grabbed;
+    m_grabbed.reset();
+    if (grabbed == Picture::Image2)
+        dispatch([this] { m_back->Image2_MouseUp(0, 0, 0, 0); });
+}
+
+}

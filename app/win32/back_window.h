@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/back.h"
+#include "app/toolkit.h"
+#include "app/win32/artwork.h"
+#include "app/win32/ticker_font.h"
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mofu::win32 {
+
+// The window `back` on Win32: one popup whose controls are painted back to front
+// and hit-tested front to back, a precise timer, and the toolkit operations the
+// logic calls. Events go to the logic's handlers by their names.
+class BackWindow final : public Toolkit {
+public:
+    using FailureHandler = std::function<void(std::string const&)>;
+
+    BackWindow(RandomSource& random, FailureHandler on_failure);
+    ~BackWindow() override;
+    BackWindow(BackWindow const&) = delete;
+    BackWindow& operator=(BackWindow const&) = delete;
+
+    [[nodiscard]] Back& back() { return *m_back; }
+
+    // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
+    void dispatch(std::function<void()> const& handler);
+    // The event loop, with the timer's ticks among the window's messages; the exit status.
+    int run();
+
+    void show_window() override;
+    void set_timer_interval(int milliseconds) override;
+    void set_visible(Picture picture, bool visible) override;
+    void set_caption(std::string const& text) override;
+    void set_label_left(float twips) override;
+    [[nodiscard]] float label_left() const override;
+    [[nodiscard]] float label_width() const override;
+    [[nodiscard]] float window_left() const override;
+    [[nodiscard]] float window_top() const override;
+    void set_window_left(float twips) override;
+    void set_window_top(float twips) override;
+    void start_program(std::string const& name) override;
+    void unload() override;
+    void end() override;
+
+private:
+    static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
+
+    [[nodiscard]] double ratio() const { return m_dpi / 96.0; }
+    [[nodiscard]] float to_twips(LONG device_pixels) const;
+    [[nodiscard]] LONG to_device(float twips) const;
+    void set_dpi(UINT dpi);
+    void make_frame();
+    void release_frame();
+    void paint(HDC target, RECT const& dirty);
+    void invalidate(geometry::Rect const& twips);
+    [[nodiscard]] std::optional<Picture> control_at(POINT device) const;
+
+    void press(int button, WPARAM keys, POINT at);
+    void release(int button, WPARAM keys, POINT at);
+    void move(WPARAM keys, POINT at);
+    void capture_lost();
+    void strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT at);
+
+    FailureHandler m_on_failure;
+    HWND m_window = nullptr;
+    HANDLE m_timer = nullptr;
+    bool m_coarse_timer = false; // the system's timer resolution raised for it
+    UINT m_dpi = 96;
+    std::unique_ptr<Artwork> m_artwork;
+    HDC m_frame = nullptr;
+    HBITMAP m_frame_bitmap = nullptr;
+    HGDIOBJ m_frame_before = nullptr;
+    TickerFont m_font;
+    std::array<bool, picture_count> m_visible {};
+
+    std::wstring m_caption;
+    LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
+    std::int64_t m_label_left = 0; // logical pixels
+
+    // The pressed buttons since the first press, and the control that press fell on:
+    // it gets every mouse event until all of them are up.
+    int m_held = 0;
+    std::optional<Picture> m_grabbed;
+
+    std::unique_ptr<Back> m_back;
+    bool m_ended = false;
+};
+
+}

@@ -1,0 +1,29 @@
+#include "app/back.h"
+#include "app/win32/back_window.h"
+#include "app/win32/failure_report.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+namespace mofu {
+
+// Module1's start-up procedure: show the window; the program lives on in its handlers.
+void Main(Back& back) { back.Show(); }
+
+}
+
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/)
+{
+    // The pictures are decoded by the Windows Imaging Component, a COM server.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        mofu::win32::report_failure("cannot start COM for the Windows Imaging Component");
+    try {
+        mofu::ClockRandom random;
+        mofu::win32::BackWindow window(random, mofu::win32::report_failure);
+        window.dispatch([&] { mofu::Main(window.back()); });
+        return window.run();
+    } catch (std::exception const& failure) {
+        mofu::win32::report_failure(failure.what());
+    }
+}

@@ -1,0 +1,177 @@
+#include "platform/system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cwctype>
+
+namespace mofu::platform {
+
+namespace {
+
+constexpr UINT cp932 = 932;
+
+std::wstring wide_of(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    int const size = static_cast<int>(utf8.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::string utf8_of_wide(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    int const size = static_cast<int>(wide.size());
+    std::string utf8(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+// The path of a UTF-8 text, without the narrow code page in between.
+std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }
+
+std::array<bool, 256> const& lead_bytes()
+{
+    static std::array<bool, 256> const table = [] {
+        std::array<bool, 256> lead {};
+        for (int b = 0; b < 256; ++b)
+            lead[static_cast<std::size_t>(b)] = IsDBCSLeadByteEx(cp932, static_cast<BYTE>(b)) != FALSE;
+        return lead;
+    }();
+    return table;
+}
+
+bool is_lead(unsigned char b) { return lead_bytes()[b]; }
+
+// Windows maps a lone 0x80 to U+0080; the Linux decoder, following the published
+// code page 932 table where 0x80 is unassigned, refuses it. Both builds refuse it.
+constexpr unsigned char unassigned_single = 0x80;
+
+// Where the first character that does not decode starts, walking one character at
+// a time, as MultiByteToWideChar says only that some byte failed, not which.
+Cp932Text fault_in(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size();) {
+        auto const b = static_cast<unsigned char>(bytes[at]);
+        std::size_t const length = is_lead(b) ? 2 : 1;
+        if (at + length > bytes.size())
+            return { {}, Cp932Text::Fault::cut_short, at };
+        wchar_t wide[2];
+        bool const bad = b == unassigned_single
+            || MultiByteToWideChar(cp932, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), wide, 2)
+                <= 0;
+        if (bad)
+            return { {}, Cp932Text::Fault::invalid_bytes, at };
+        at += length;
+    }
+    return {};
+}
+
+bool has_unassigned_single(std::string_view bytes)
+{
+    for (std::size_t at = 0; at < bytes.size(); at += is_lead(static_cast<unsigned char>(bytes[at])) ? 2 : 1)
+        if (static_cast<unsigned char>(bytes[at]) == unassigned_single)
+            return true;
+    return false;
+}
+
+}
+
+Cp932Text decode_cp932(std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    if (!IsValidCodePage(cp932))
+        return { {}, Cp932Text::Fault::no_decoder, 0 };
+    // The whole field at once; only a field that fails is walked character by character.
+    int const size = static_cast<int>(bytes.size());
+    int const length = MultiByteToWideChar(cp932, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (length <= 0 || has_unassigned_single(bytes)) {
+        Cp932Text fault = fault_in(bytes);
+        if (fault.fault == Cp932Text::Fault::none)
+            fault = { {}, Cp932Text::Fault::invalid_bytes, 0 };
+        return fault;
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(cp932, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), length);
+    return { utf8_of_wide(wide), Cp932Text::Fault::none, 0 };
+}
+
+Language user_language()
+{
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese : Language::english;
+}
+
+std::FILE* open_for_reading(std::filesystem::path const& path) { return _wfopen(path.c_str(), L"rb"); }
+
+std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+{
+    std::vector<std::filesystem::path> folders;
+    // Where Windows itself looks for a program after its working folder: the program's
+    // own folder, the system folders, then PATH.
+    std::wstring module(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD const got = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+        if (got == 0)
+            break;
+        if (got < module.size()) {
+            module.resize(got);
+            folders.push_back(std::filesystem::path(module).parent_path());
+            break;
+        }
+        module.resize(module.size() * 2);
+    }
+    for (auto const folder : { GetSystemDirectoryW, GetWindowsDirectoryW }) {
+        wchar_t buffer[MAX_PATH];
+        UINT const got = folder(buffer, MAX_PATH);
+        if (got > 0 && got < MAX_PATH)
+            folders.emplace_back(std::wstring(buffer, got));
+    }
+    while (!path_variable.empty()) {
+        auto const semicolon = path_variable.find(';');
+        auto entry = path_variable.substr(0, semicolon);
+        // An entry may be quoted, as when it holds a semicolon itself.
+        if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
+            entry = entry.substr(1, entry.size() - 2);
+        if (!entry.empty())
+            folders.push_back(path_of(entry));
+        if (semicolon == std::string_view::npos)
+            break;
+        path_variable.remove_prefix(semicolon + 1);
+    }
+    return folders;
+}
+
+std::string path_variable()
+{
+    DWORD const size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0)
+        return {};
+    std::wstring value(size, L'\0');
+    DWORD const got = GetEnvironmentVariableW(L"PATH", value.data(), size);
+    value.resize(got < size ? got : 0);
+    return utf8_of_wide(value);
+}
+
+bool is_program_file(std::filesystem::path const& path)
+{
+    // Started without a shell, so only what CreateProcessW runs by itself.
+    std::wstring extension = path.extension().wstring();
+    std::transform(extension.begin(), extension.end(), extension.begin(), [](wchar_t c) { return std::towlower(c); });
+    std::error_code ec;
+    return (extension == L".exe" || extension == L".com") && std::filesystem::is_regular_file(path, ec);
+}
+
+ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& /*folders*/)
+{
+    return { program, {} };
+}
+
+}

@@ -1,0 +1,96 @@
+// The companion program's lookup on Windows: PATH is split on ';' (its entries hold
+// drive letters), only .exe and .com files start without a shell, and no loader is used.
+#include "actions/companion.h"
+#include "app/failure.h"
+#include "tests/unit/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mofu::testing {
+namespace {
+
+constexpr char const* name = "mofu_ver1.0.exe";
+std::string const program_bytes("MZ\x90\x00", 4);
+
+void make_file(TempFolder const& folder, std::string const& file, std::string const& bytes = program_bytes)
+{
+    std::filesystem::create_directories((folder.path / file).parent_path());
+    folder.write(file, bytes);
+}
+
+std::string text_of(std::filesystem::path const& path) { return platform::utf8_of(path); }
+
+TEST(CompanionWindows, TheWorkingFolderComesBeforePath)
+{
+    TempFolder folder;
+    make_file(folder, std::string("work/") + name);
+    make_file(folder, std::string("bin/") + name);
+
+    auto const start = resolve_program(name, folder.path / "work", text_of(folder.path / "bin"));
+
+    EXPECT_EQ(start.program, folder.path / "work" / name);
+    EXPECT_TRUE(start.program.is_absolute());
+    EXPECT_TRUE(start.arguments.empty());
+}
+
+TEST(CompanionWindows, PathIsSplitOnSemicolonsAndSearchedInOrder)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path / "work");
+    make_file(folder, std::string("second/") + name);
+    make_file(folder, std::string("third/") + name);
+    // Every entry starts with a drive letter and its colon; one is quoted, two are empty.
+    std::string path = ";";
+    path += text_of(folder.path / "first") + ";;\"" + text_of(folder.path / "second") + "\";";
+    path += text_of(folder.path / "third");
+    ASSERT_EQ(text_of(folder.path).at(1), ':') << "a Windows temporary folder has a drive letter";
+
+    auto const start = resolve_program(name, folder.path / "work", path);
+
+    EXPECT_EQ(start.program, folder.path / "second" / name);
+}
+
+TEST(CompanionWindows, OnlyProgramFilesAreStartedAndNeverThroughALoader)
+{
+    TempFolder folder;
+    // A folder, and a file without a program's extension, are passed over.
+    std::filesystem::create_directories(folder.path / "work" / name);
+    make_file(folder, "first/mofu_ver1.0");
+    make_file(folder, "first/wine.exe");
+    make_file(folder, std::string("second/") + "MOFU_VER1.0.EXE");
+    std::string const path = text_of(folder.path / "first") + ";" + text_of(folder.path / "second");
+
+    auto const start = resolve_program(name, folder.path / "work", path);
+
+    EXPECT_EQ(start.program, folder.path / "second" / name);
+    EXPECT_TRUE(start.arguments.empty());
+    EXPECT_FALSE(platform::is_program_file(folder.path / "first" / "mofu_ver1.0"));
+    EXPECT_TRUE(platform::is_program_file(folder.path / "first" / "wine.exe"));
+    EXPECT_FALSE(platform::is_program_file(folder.path / "work" / name));
+}
+
+TEST(CompanionWindows, TheProgramsOwnAndTheSystemFoldersComeBeforePath)
+{
+    auto const folders = platform::search_folders("C:\\first;D:\\second");
+    ASSERT_GE(folders.size(), 4U);
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / "unit_tests.exe")) << text_of(folders[0]);
+    EXPECT_EQ(folders[folders.size() - 2], std::filesystem::path("C:\\first"));
+    EXPECT_EQ(folders.back(), std::filesystem::path("D:\\second"));
+    EXPECT_TRUE(std::filesystem::exists(folders[1] / "kernel32.dll")) << text_of(folders[1]);
+}
+
+TEST(CompanionWindows, AMissingProgramNamesWhereItWasLookedFor)
+{
+    TempFolder folder;
+    std::string const path = "C:\\nowhere;D:\\nothing";
+    std::string const message = failure_of([&] { resolve_program(name, folder.path, path); });
+    EXPECT_NE(message.find(name), std::string::npos) << message;
+    EXPECT_NE(message.find(text_of(folder.path)), std::string::npos) << message;
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+}
+
+}
+}

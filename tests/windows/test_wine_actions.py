@@ -1,0 +1,148 @@
+"""mofunews.exe under Wine, driven with the pointer: the drag by the title strip, the close
+and launch buttons, and a missing data file's message box."""
+
+import shutil
+import time
+import unittest
+
+import wine_harness as w
+from wine_harness import h
+
+FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
+# Single pixels, then jumps that leave the window, as a hurried hand does.
+DRAG_STEPS = [(1, 0), (0, 1), (1, 2), (-2, -1), (3, 0), (17, 9), (-40, 25), (120, -60), (-100, 40)]
+REPORT = "companion-started.txt"
+
+
+class ActionsTest(w.WineDesktopTest):
+    def wait_text(self, program):
+        """A frame with the headline well inside the text row."""
+        def frame():
+            shot = program.shot()
+            columns = h.ink_columns(shot)
+            extent = h.ink_extent(columns, h.TEXT_BAND[0])
+            return shot if extent and h.ink_amount(columns) >= 60 and extent[0] > 120 else None
+        return h.poll(frame, h.START_TIMEOUT, 0.02, "the headline in the text row")
+
+    def drag(self, program, button, steps):
+        """Presses `button` on the strip and moves by `steps`, checking the window follows each; stays pressed."""
+        start = program.geometry().position
+        grab = program.screen_point(*h.STRIP_POINT)
+        self.display.xdotool("mousemove", *grab, "mousedown", button)
+        dx = dy = 0
+        for step in steps:
+            dx, dy = dx + step[0], dy + step[1]
+            self.display.xdotool("mousemove", grab[0] + dx, grab[1] + dy)
+            expected = (start[0] + dx, start[1] + dy)
+            try:
+                h.poll(lambda: program.geometry().position == expected, h.ACTION_TIMEOUT, 0.01)
+            except TimeoutError:
+                self.fail(f"after the pointer moved by {(dx, dy)} with button {button} held, the window is at "
+                          f"{program.geometry().position}, expected {expected}")
+        return expected
+
+    def test_a_drag_moves_the_window_by_the_pointers_path_and_freezes_the_ticker(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            # Away from the corner first, so that no step takes the pointer off the screen.
+            self.drag(program, 1, [(200, 150)])
+            self.display.xdotool("mouseup", 1)
+            position = self.drag(program, 1, DRAG_STEPS)
+
+            frozen = program.shot()
+            self.assertGreaterEqual(h.ink_amount(h.ink_columns(frozen)), 60, "no text in the row to watch")
+            deadline = time.monotonic() + 0.5
+            while time.monotonic() < deadline:
+                if program.shot() != frozen:
+                    self.fail(f"the window changed during a drag: {program.save_shot('wine-drag-not-frozen')}")
+            self.display.xdotool("mouseup", 1)
+            moved = h.poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
+                           "the ticker to go on after the release")
+            shift = h.best_shift(h.ink_columns(frozen), h.ink_columns(moved), 60)
+            self.assertIsNotNone(shift)
+            self.assertEqual(shift[1], 0, "the text changed instead of moving on")
+            self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
+
+            # Released: the pointer no longer takes the window along.
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            time.sleep(0.3)
+            self.assertEqual(program.geometry().position, position)
+
+    def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.drag(program, 1, [(200, 150)])
+            self.display.xdotool("mouseup", 1)
+            for button in (3, 2):
+                with self.subTest(button=button):
+                    self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
+                    self.display.xdotool("mouseup", button)
+            # The second press of a double click is a press: it drags as well.
+            grab = program.screen_point(*h.STRIP_POINT)
+            self.display.xdotool("mousemove", *grab, "click", 1)
+            self.drag(program, 1, [(10, 5), (-3, 7)])
+            self.display.xdotool("mouseup", 1)
+
+    def test_at_192_dpi_a_drag_follows_every_device_pixel(self):
+        # Half a logical pixel is 7.5 twips: the window must still follow the pointer exactly.
+        with w.dpi(192) as scale, self.display.start(files=FIXED_TEXT, scale=scale) as program:
+            program.wait_window()
+            self.assertEqual(program.geometry().size, (640, 128))
+            self.drag(program, 1, [(200, 150)])
+            self.display.xdotool("mouseup", 1)
+            self.drag(program, 1, [(1, 0), (0, 1), (1, 1), (-3, 2), (7, -5), (-101, 33)])
+            self.display.xdotool("mouseup", 1)
+
+    def test_the_close_button_ends_the_program_with_status_0(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            program.click(*h.center(h.CLOSE))
+            self.assertEqual(program.wait_exit(), 0)
+            self.assertNotIn("mofunews:", program.stderr())
+
+    def test_the_launch_button_starts_the_companion_shown_normally_and_ends(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            companion = program.folder / h.COMPANION
+            shutil.copyfile(w.STANDIN, companion)
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            report = program.folder / REPORT
+            h.poll(report.exists, h.ACTION_TIMEOUT, 0.02, "the companion to run")
+            self.assertEqual(program.wait_exit(), 0)
+            started, command_line, style = report.read_text(encoding="utf-8").splitlines()
+            self.assertEqual(started.lower(), w.windows_path(companion).lower())
+            self.assertEqual(command_line.lower(), f'"{w.windows_path(companion)}"'.lower(),
+                             "the companion was given arguments or started through something else")
+            self.assertEqual(style, "1", "not started with SW_SHOWNORMAL")
+
+    def test_launch_without_the_companion_is_reported_over_the_pressed_button(self):
+        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            box = program.wait_message_box(h.ACTION_TIMEOUT)
+            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+            self.assertEqual(len(lines), 1, lines)
+            self.assertTrue(lines[0].startswith("mofunews: cannot start the companion program"), lines[0])
+            self.assertIn(h.COMPANION, lines[0])
+            # The window still shows, with the launch button pressed, as the Linux build draws it.
+            shot = program.save_shot("wine-launch-pressed")
+            goldens = [h.HERE / "golden" / "scale1" / f"launch-pressed{s}.png" for s in ("", "-talking")]
+            mismatch = min(h.image_mismatch(shot, golden) for golden in goldens)
+            self.assertLessEqual(mismatch, 4, f"{shot} differs from {goldens[0]} in {mismatch} pixels")
+            self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_a_missing_data_file_shows_the_message_box_and_ends_with_status_1(self):
+        with self.display.start(files={"Do.sys": None}) as program:
+            box = program.wait_message_box(forbid_main_window=True)
+            program.save_shot("wine-missing-data-box", self.display.shot(box))
+            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn('cannot open "Do.sys" in the working folder', lines[0])
+            self.assertEqual(program.dismiss_with_return(box), 1)
+            self.assertEqual(program.main_windows(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
