@@ -88,7 +88,8 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
         auto dir = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(folder, ec);
         if (ec)
             return Failure(message("cannot open \"{1}\" in the working folder: {2}", { m_name, cause }));
-        return Failure(message("cannot open \"{1}\" in the working folder {2}: {3}", { m_name, platform::utf8_of(dir), cause }));
+        return Failure(
+            message("cannot open \"{1}\" in the working folder {2}: {3}", { m_name, platform::utf8_of(dir), cause }));
     };
 
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
