@@ -18,7 +18,7 @@ test_packages=(
     desktop-file-utils appstream
     lintian dex
     dbus-daemon at-spi2-core python3-dbus
-    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip
+    g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip locales
 )
 bench_packages=(
     libbenchmark-dev clang libclang-rt-dev valgrind libx11-dev linux-perf strace

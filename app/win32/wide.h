@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/messages.h"
+
 #include <windows.h>
 
 #include <string>
@@ -30,16 +32,23 @@ inline std::string utf8(std::wstring_view text)
     return out;
 }
 
-// The system's own words for an error code, in UTF-8 (never the ANSI code page).
+// The system's own words for an error code, in UTF-8 (never the ANSI code page), asked
+// for in the message language so a message is never half one language and half the
+// other; where the system has no text in that language, the code by its number.
 inline std::string system_error_text(DWORD code)
 {
     if (code == 0)
-        return "the system gave no reason";
+        return message("the system gave no reason");
+    LANGID const language = message_language() == platform::Language::japanese
+        ? MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN)
+        : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
     wchar_t* buffer = nullptr;
     DWORD const length
         = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length > 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(code);
+            nullptr, code, language, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    if (length == 0)
+        return message("system error {1}", { std::to_string(code) });
+    std::wstring text(buffer, length);
     LocalFree(buffer);
     while (
         !text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))

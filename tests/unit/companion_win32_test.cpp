@@ -89,7 +89,9 @@ TEST(CompanionWindows, AMissingProgramNamesWhereItWasLookedFor)
     std::string const message = failure_of([&] { resolve_program(name, folder.path, path); });
     EXPECT_NE(message.find(name), std::string::npos) << message;
     EXPECT_NE(message.find(text_of(folder.path)), std::string::npos) << message;
-    EXPECT_NE(message.find(path), std::string::npos) << message;
+    // One readable line: where it looked, not the whole search path.
+    EXPECT_NE(message.find("the folders of PATH"), std::string::npos) << message;
+    EXPECT_EQ(message.find("nowhere"), std::string::npos) << message;
 }
 
 }

@@ -85,6 +85,8 @@ TEST(MessageLanguage, IsChosenAsGettextChoosesFromTheVariables)
     }
 }
 
+#ifndef _WIN32
+// On Windows the language is the user's display language, which a test cannot set.
 TEST(MessageLanguage, TheUserLanguageIsReadFromTheEnvironment)
 {
     std::map<std::string, std::string> saved;
@@ -108,6 +110,7 @@ TEST(MessageLanguage, TheUserLanguageIsReadFromTheEnvironment)
             setenv(name, saved[name].c_str(), 1);
     }
 }
+#endif
 
 TEST(MessageCatalog, IsSortedForItsLookupAndTranslatesWithTheSamePlaceholders)
 {
@@ -162,15 +165,19 @@ TEST(SystemErrorText, NamesTheCommonErrorsInTheMessageLanguageOnly)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.number);
+#ifdef __GLIBC__
         // The English texts are the C library's own, as the program showed them before.
         EXPECT_EQ(system_error_text(c.number), std::strerror(c.number));
+#endif
         InLanguage const japanese(Language::japanese);
         EXPECT_EQ(system_error_text(c.number), c.japanese);
     }
     for (auto const& known : named_system_errors()) {
         SCOPED_TRACE(known.english);
         EXPECT_EQ(system_error_text(known.number), known.english);
+#ifdef __GLIBC__
         EXPECT_EQ(known.english, std::string(std::strerror(known.number)));
+#endif
     }
     // Any other number is named by its number, not by a text in the locale's language.
     EXPECT_EQ(system_error_text(EDOM), "system error " + std::to_string(EDOM));

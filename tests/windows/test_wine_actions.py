@@ -2,8 +2,11 @@
 and launch buttons, and a missing data file's message box."""
 
 import shutil
+import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import wine_harness as w
 from wine_harness import h
@@ -142,6 +145,25 @@ class ActionsTest(w.WineDesktopTest):
             self.assertIn('cannot open "Do.sys" in the working folder', lines[0])
             self.assertEqual(program.dismiss_with_return(box), 1)
             self.assertEqual(program.main_windows(), [])
+
+    def test_a_japanese_user_reads_the_failure_wholly_in_japanese(self):
+        # Wine takes the user's language from the C library's locale, which this machine may
+        # not have generated: it is made here, in a folder of the test's own.
+        with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
+            subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(Path(locales) / "ja_JP.UTF-8")],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
+            self.assertTrue((Path(locales) / "ja_JP.UTF-8").is_dir(), "localedef made no ja_JP.UTF-8 locale")
+            with self.display.start(files={"Do.sys": None},
+                                    env={"LANG": "ja_JP.UTF-8", "LOCPATH": locales}) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                program.save_shot("wine-missing-data-box-ja", self.display.shot(box))
+                lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("作業フォルダー", lines[0])
+                self.assertIn("「Do.sys」を開けません", lines[0])
+                self.assertIn("ファイルが見つかりません", lines[0])
+                self.assertNotIn("cannot", lines[0])
+                self.assertEqual(program.dismiss_with_return(box), 1)
 
 
 if __name__ == "__main__":
