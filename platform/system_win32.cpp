@@ -1,4 +1,5 @@
 #include "platform/system.h"
+#include "platform/utf16_win32.h"
 
 #include <windows.h>
 
@@ -11,28 +12,6 @@ namespace mofu::platform {
 namespace {
 
 constexpr UINT cp932 = 932;
-
-std::wstring wide_of(std::string_view utf8)
-{
-    if (utf8.empty())
-        return {};
-    int const size = static_cast<int>(utf8.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
-
-std::string utf8_of_wide(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    int const size = static_cast<int>(wide.size());
-    std::string utf8(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
-    return utf8;
-}
 
 // The path of a UTF-8 text, without the narrow code page in between.
 std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }

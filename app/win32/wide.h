@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/messages.h"
+#include "platform/utf16_win32.h"
 
 #include <windows.h>
 
@@ -9,28 +10,9 @@
 
 namespace mofu::win32 {
 
-// UTF-8, the logic's text, to the UTF-16 of every Windows API this adapter calls.
-inline std::wstring wide(std::string_view utf8)
-{
-    if (utf8.empty())
-        return {};
-    int const size = static_cast<int>(utf8.size());
-    std::wstring out(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), static_cast<int>(out.size()));
-    return out;
-}
+inline std::wstring wide(std::string_view utf8) { return platform::wide_of(utf8); }
 
-inline std::string utf8(std::wstring_view text)
-{
-    if (text.empty())
-        return {};
-    int const size = static_cast<int>(text.size());
-    std::string out(
-        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr)),
-        '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
-    return out;
-}
+inline std::string utf8(std::wstring_view text) { return platform::utf8_of_wide(text); }
 
 // The system's own words for an error code, in UTF-8 (never the ANSI code page), asked
 // for in the message language so a message is never half one language and half the
