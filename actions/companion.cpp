@@ -11,11 +11,11 @@ ProgramStart resolve_program(
     auto const folders = platform::search_folders(path_variable);
     std::filesystem::path found;
     if (auto local = working_folder / name; platform::is_program_file(local)) {
-        found = std::filesystem::absolute(local);
+        found = platform::absolute_path(local);
     } else {
         for (auto const& folder : folders) {
             if (platform::is_program_file(folder / name)) {
-                found = std::filesystem::absolute(folder / name);
+                found = platform::absolute_path(folder / name);
                 break;
             }
         }
@@ -29,7 +29,7 @@ ProgramStart resolve_program(
 
 ProgramStart resolve_program(std::string const& name)
 {
-    return resolve_program(name, std::filesystem::current_path(), platform::path_variable());
+    return resolve_program(name, platform::working_folder(), platform::path_variable());
 }
 
 }

@@ -84,17 +84,15 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
 {
     auto const path = folder.empty() ? std::filesystem::path(m_name) : folder / m_name;
     auto const refused = [&](std::string const& cause) {
-        std::error_code ec;
-        auto dir = folder.empty() ? std::filesystem::current_path(ec) : std::filesystem::absolute(folder, ec);
-        if (ec)
+        auto const dir = folder.empty() ? platform::working_folder() : platform::absolute_path(folder);
+        if (dir.empty())
             return Failure(message("cannot open \"{1}\" in the working folder: {2}", { m_name, cause }));
         return Failure(
             message("cannot open \"{1}\" in the working folder {2}: {3}", { m_name, platform::utf8_of(dir), cause }));
     };
 
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (platform::is_folder(path))
         throw refused(message("it is a folder, not a file"));
     m_file = platform::open_for_reading(path);
     if (m_file == nullptr)

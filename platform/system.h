@@ -40,6 +40,13 @@ inline std::string utf8_of(std::filesystem::path const& path)
     return { text.begin(), text.end() };
 }
 
+// The folder this process works in, absolute; empty when the system cannot tell.
+std::filesystem::path working_folder();
+// `path` made absolute against the working folder; empty when the system cannot tell.
+std::filesystem::path absolute_path(std::filesystem::path const& path);
+// True for a folder that exists.
+bool is_folder(std::filesystem::path const& path);
+
 // Opens a file for reading bytes, or returns nullptr with errno set.
 std::FILE* open_for_reading(std::filesystem::path const& path);
 

@@ -96,6 +96,26 @@ std::string path_variable()
     return value != nullptr ? value : "";
 }
 
+std::filesystem::path working_folder()
+{
+    std::error_code ec;
+    auto folder = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path() : folder;
+}
+
+std::filesystem::path absolute_path(std::filesystem::path const& path)
+{
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    return ec ? std::filesystem::path() : absolute;
+}
+
+bool is_folder(std::filesystem::path const& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
 bool is_program_file(std::filesystem::path const& path)
 {
     std::error_code ec;

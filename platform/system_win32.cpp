@@ -13,8 +13,9 @@ namespace {
 
 constexpr UINT cp932 = 932;
 
-// The path of a UTF-8 text, without the narrow code page in between.
 std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }
+
+// The path of a UTF-8 text, without the narrow code page in between.
 
 std::array<bool, 256> const& lead_bytes()
 {
@@ -139,13 +140,49 @@ std::string path_variable()
     return utf8_of_wide(value);
 }
 
+// The Win32 calls rather than std::filesystem's operations, which bring a megabyte-sized
+// share of the C++ library's locale and stream code into the executable.
+std::filesystem::path working_folder()
+{
+    DWORD const size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0)
+        return {};
+    std::wstring folder(size, L'\0');
+    DWORD const got = GetCurrentDirectoryW(size, folder.data());
+    if (got == 0 || got >= size)
+        return {};
+    folder.resize(got);
+    return folder;
+}
+
+std::filesystem::path absolute_path(std::filesystem::path const& path)
+{
+    std::wstring const& relative = path.native();
+    DWORD const size = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return {};
+    std::wstring absolute(size, L'\0');
+    DWORD const got = GetFullPathNameW(relative.c_str(), size, absolute.data(), nullptr);
+    if (got == 0 || got >= size)
+        return {};
+    absolute.resize(got);
+    return absolute;
+}
+
+bool is_folder(std::filesystem::path const& path)
+{
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool is_program_file(std::filesystem::path const& path)
 {
     // Started without a shell, so only what CreateProcessW runs by itself.
     std::wstring extension = path.extension().wstring();
     std::transform(extension.begin(), extension.end(), extension.begin(), [](wchar_t c) { return std::towlower(c); });
-    std::error_code ec;
-    return (extension == L".exe" || extension == L".com") && std::filesystem::is_regular_file(path, ec);
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    return (extension == L".exe" || extension == L".com") && attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& /*folders*/)
