@@ -40,6 +40,19 @@ class WineProgram:
                                 stderr=subprocess.PIPE, start_new_session=True)
 
 
+def ratio_row(name, unit, real, floor, target=None, absolute=None):
+    """A row of the table: both figures, their ratio and whether the target is met."""
+    ratio = real / floor if floor else float("nan")
+    if absolute is not None:
+        met = absolute
+    elif target is not None:
+        met = ratio <= target
+    else:
+        met = None
+    return (name, f"{real:.1f} {unit}", f"{floor:.1f} {unit}", f"{ratio:.2f}",
+            "" if met is None else ("met" if met else "MISSED"))
+
+
 def wineserver_pid(state):
     """The wine server of this prefix: the one whose environment names it."""
     prefix = f"WINEPREFIX={state / 'prefix'}".encode()
@@ -119,14 +132,14 @@ def main():
     r, f = real.name, floor.name
     start_r, start_f = statistics.median(starts[r]), statistics.median(starts[f])
     rows = [
-        pb.ratio_row("executable size", "KB", real_exe.stat().st_size / 1024, floor_exe.stat().st_size / 1024,
+        ratio_row("executable size", "KB", real_exe.stat().st_size / 1024, floor_exe.stat().st_size / 1024,
                      absolute=real_exe.stat().st_size < 1024 * 1024),
-        pb.ratio_row("start-up to mapped (median)", "ms", start_r, start_f, target=1.3),
-        pb.ratio_row("peak memory (VmHWM)", "MB", ticking[r]["hwm"], ticking[f]["hwm"]),
-        pb.ratio_row("memory while ticking (VmRSS)", "MB", ticking[r]["rss"], ticking[f]["rss"]),
-        pb.ratio_row(f"CPU over {args.seconds:.0f} s, the program", "%", ticking[r]["cpu"], ticking[f]["cpu"],
+        ratio_row("start-up to mapped (median)", "ms", start_r, start_f, target=1.3),
+        ratio_row("peak memory (VmHWM)", "MB", ticking[r]["hwm"], ticking[f]["hwm"]),
+        ratio_row("memory while ticking (VmRSS)", "MB", ticking[r]["rss"], ticking[f]["rss"]),
+        ratio_row(f"CPU over {args.seconds:.0f} s, the program", "%", ticking[r]["cpu"], ticking[f]["cpu"],
                      target=1.3),
-        pb.ratio_row(f"CPU over {args.seconds:.0f} s, the wine server", "%", ticking[r]["server"],
+        ratio_row(f"CPU over {args.seconds:.0f} s, the wine server", "%", ticking[r]["server"],
                      ticking[f]["server"]),
     ]
     print(f"| measure | mofunews.exe | floor | ratio | target |")
