@@ -80,12 +80,23 @@ install(FILES ${_icon_svg} RENAME ${MOFUNEWS_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 if(BUILD_TESTING)
-    find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
-    find_program(APPSTREAMCLI appstreamcli REQUIRED)
-    add_test(NAME packaging.desktop_entry
-        COMMAND ${DESKTOP_FILE_VALIDATE} ${PROJECT_BINARY_DIR}/packaging/${MOFUNEWS_APP_ID}.desktop)
-    add_test(NAME packaging.metainfo
-        COMMAND ${APPSTREAMCLI} validate --no-net ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml)
+    # The validators are optional for a build; ./test.sh installs them, so CI runs both checks.
+    find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+    find_program(APPSTREAMCLI appstreamcli)
+    if(DESKTOP_FILE_VALIDATE)
+        add_test(NAME packaging.desktop_entry
+            COMMAND ${DESKTOP_FILE_VALIDATE} ${PROJECT_BINARY_DIR}/packaging/${MOFUNEWS_APP_ID}.desktop)
+        set_tests_properties(packaging.desktop_entry PROPERTIES LABELS packaging)
+    else()
+        message(STATUS "desktop-file-validate not found: the desktop entry check is skipped (./test.sh installs it)")
+    endif()
+    if(APPSTREAMCLI)
+        add_test(NAME packaging.metainfo
+            COMMAND ${APPSTREAMCLI} validate --no-net ${_packaging_dir}/${MOFUNEWS_APP_ID}.metainfo.xml)
+        set_tests_properties(packaging.metainfo PROPERTIES LABELS packaging)
+    else()
+        message(STATUS "appstreamcli not found: the metainfo check is skipped (./test.sh installs it)")
+    endif()
     add_test(NAME packaging.install
         COMMAND ${_packaging_dir}/check-install.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID})
     # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
@@ -93,8 +104,7 @@ if(BUILD_TESTING)
         COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
     # The readable copies of the sample say what the sample says.
     add_test(NAME packaging.sample_utf8 COMMAND ${PROJECT_SOURCE_DIR}/scripts/sample-utf8.sh --check)
-    set_tests_properties(packaging.desktop_entry packaging.metainfo packaging.install packaging.deb
-        packaging.sample_utf8 PROPERTIES LABELS packaging)
+    set_tests_properties(packaging.install packaging.deb packaging.sample_utf8 PROPERTIES LABELS packaging)
 endif()
 
 set(CPACK_GENERATOR DEB)
