@@ -7,6 +7,7 @@
 // of 21 parts), generated once into a temporary folder; "sample" is the bundled set.
 #include "app/back.h"
 #include "data/news_data.h"
+#include "tests/unit/temp_folder.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -98,10 +98,6 @@ class LargestData {
 public:
     LargestData()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        folder = pattern;
         for (auto const& table : tables) {
             std::string text = std::string(table.heading) + "\r\n";
             for (char const* a : table.first)
@@ -138,15 +134,8 @@ public:
             || data->word_max[3] != mofu::NewsData::words_per_list - 1)
             throw std::runtime_error("the generated data is not the largest the loader takes");
     }
-    ~LargestData()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-    LargestData(LargestData const&) = delete;
-    LargestData& operator=(LargestData const&) = delete;
-
-    std::filesystem::path folder;
+    mofu::testing::TempFolder temp;
+    std::filesystem::path const& folder = temp.path;
 };
 
 std::filesystem::path folder_of(std::int64_t set)

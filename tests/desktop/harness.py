@@ -659,3 +659,35 @@ class DesktopTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.display.__exit__(None, None, None)
+
+    def wait_text(self, program):
+        """A frame with the headline well inside the text row."""
+        def frame():
+            shot = program.shot()
+            columns = ink_columns(shot)
+            extent = ink_extent(columns, TEXT_BAND[0])
+            return shot if extent and ink_amount(columns) >= 60 and extent[0] > 120 else None
+        return poll(frame, START_TIMEOUT, 0.02, "the headline in the text row")
+
+    def drag(self, program, button, steps, press_twice=False):
+        """Presses `button` on the strip, moves by `steps`, checking the window follows each; stays pressed.
+        With press_twice, a first press and release come 0.1 s before: Qt makes the second a double-click."""
+        start = program.geometry().position
+        grab = program.screen_point(*STRIP_POINT)
+        first = ["mousedown", button, "mouseup", button, "sleep", "0.1"] if press_twice else []
+        self.display.xdotool("mousemove", *grab, *first, "mousedown", button)
+        dx = dy = 0
+        for step in steps:
+            dx, dy = dx + step[0], dy + step[1]
+            self.display.xdotool("mousemove", grab[0] + dx, grab[1] + dy)
+            expected = (start[0] + dx, start[1] + dy)
+            try:
+                poll(lambda: program.geometry().position == expected, ACTION_TIMEOUT, 0.01)
+            except TimeoutError:
+                self.fail(f"after the pointer moved by {(dx, dy)} (last step {step}) with button {button} held, "
+                          f"the window is at {program.geometry().position}, expected {expected}")
+        return expected
+
+
+# Single pixels, then jumps that leave the window, as a hurried hand does.
+DRAG_STEPS = [(1, 0), (0, 1), (1, 2), (-2, -1), (3, 0), (17, 9), (-40, 25), (120, -60), (-100, 40)]

@@ -10,8 +10,6 @@ from pathlib import Path
 import harness as h
 
 FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
-# Pointer steps while the button is held: single pixels, then jumps that leave the window.
-DRAG_STEPS = [(1, 0), (0, 1), (1, 2), (-2, -1), (3, 0), (17, 9), (-40, 25), (120, -60), (-100, 40)]
 
 
 def companion_script(marker):
@@ -27,47 +25,15 @@ def install(folder, content):
     return path
 
 
-def band_ink(frame):
-    return h.ink_columns(frame)
-
-
 class ActionsTest(h.DesktopTest):
     def setUp(self):
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-actions-")))
         self.marker = self.scratch / "marker"
 
-    def wait_text(self, program):
-        """A frame with the headline well inside the text row."""
-        def frame():
-            shot = program.shot()
-            columns = band_ink(shot)
-            extent = h.ink_extent(columns, h.TEXT_BAND[0])
-            return shot if extent and h.ink_amount(columns) >= 60 and extent[0] > 120 else None
-        return h.poll(frame, h.START_TIMEOUT, 0.02, "the headline in the text row")
-
-    def drag(self, program, button, steps, press_twice=False):
-        """Presses `button` on the strip, moves by `steps`, checking the window follows each; stays pressed.
-        With press_twice, a first press and release come 0.1 s before: Qt makes the second a double-click."""
-        start = program.geometry().position
-        grab = program.screen_point(*h.STRIP_POINT)
-        first = ["mousedown", button, "mouseup", button, "sleep", "0.1"] if press_twice else []
-        self.display.xdotool("mousemove", *grab, *first, "mousedown", button)
-        dx = dy = 0
-        for step in steps:
-            dx, dy = dx + step[0], dy + step[1]
-            self.display.xdotool("mousemove", grab[0] + dx, grab[1] + dy)
-            expected = (start[0] + dx, start[1] + dy)
-            try:
-                h.poll(lambda: program.geometry().position == expected, h.ACTION_TIMEOUT, 0.01)
-            except TimeoutError:
-                self.fail(f"after the pointer moved by {(dx, dy)} (last step {step}) with button {button} held, "
-                          f"the window is at {program.geometry().position}, expected {expected}")
-        return expected
-
     def assert_frozen(self, program, position):
         """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
         frozen = program.shot()
-        self.assertGreaterEqual(h.ink_amount(band_ink(frozen)), 60, "no text in the row to watch")
+        self.assertGreaterEqual(h.ink_amount(h.ink_columns(frozen)), 60, "no text in the row to watch")
         deadline = time.monotonic() + 0.5
         while time.monotonic() < deadline:
             if program.shot() != frozen:
@@ -85,13 +51,13 @@ class ActionsTest(h.DesktopTest):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.wait_text(program)
-            position = self.drag(program, 1, DRAG_STEPS)
+            position = self.drag(program, 1, h.DRAG_STEPS)
             frozen = self.assert_frozen(program, position)
 
             self.display.xdotool("mouseup", 1)
             moved = h.poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
                            "the ticker to go on after the release")
-            shift = h.best_shift(band_ink(frozen), band_ink(moved), 60)
+            shift = h.best_shift(h.ink_columns(frozen), h.ink_columns(moved), 60)
             self.assertIsNotNone(shift)
             self.assertEqual(shift[1], 0, "the text changed instead of moving on")
             self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
@@ -104,7 +70,7 @@ class ActionsTest(h.DesktopTest):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.wait_text(program)
-            position = self.drag(program, 1, DRAG_STEPS, press_twice=True)
+            position = self.drag(program, 1, h.DRAG_STEPS, press_twice=True)
             self.assert_frozen(program, position)
             self.display.xdotool("mouseup", 1)
             pointer = self.display.pointer()

@@ -12,38 +12,10 @@ import wine_harness as w
 from wine_harness import h
 
 FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
-# Single pixels, then jumps that leave the window, as a hurried hand does.
-DRAG_STEPS = [(1, 0), (0, 1), (1, 2), (-2, -1), (3, 0), (17, 9), (-40, 25), (120, -60), (-100, 40)]
 REPORT = "companion-started.txt"
 
 
 class ActionsTest(w.WineDesktopTest):
-    def wait_text(self, program):
-        """A frame with the headline well inside the text row."""
-        def frame():
-            shot = program.shot()
-            columns = h.ink_columns(shot)
-            extent = h.ink_extent(columns, h.TEXT_BAND[0])
-            return shot if extent and h.ink_amount(columns) >= 60 and extent[0] > 120 else None
-        return h.poll(frame, h.START_TIMEOUT, 0.02, "the headline in the text row")
-
-    def drag(self, program, button, steps):
-        """Presses `button` on the strip and moves by `steps`, checking the window follows each; stays pressed."""
-        start = program.geometry().position
-        grab = program.screen_point(*h.STRIP_POINT)
-        self.display.xdotool("mousemove", *grab, "mousedown", button)
-        dx = dy = 0
-        for step in steps:
-            dx, dy = dx + step[0], dy + step[1]
-            self.display.xdotool("mousemove", grab[0] + dx, grab[1] + dy)
-            expected = (start[0] + dx, start[1] + dy)
-            try:
-                h.poll(lambda: program.geometry().position == expected, h.ACTION_TIMEOUT, 0.01)
-            except TimeoutError:
-                self.fail(f"after the pointer moved by {(dx, dy)} with button {button} held, the window is at "
-                          f"{program.geometry().position}, expected {expected}")
-        return expected
-
     def test_a_drag_moves_the_window_by_the_pointers_path_and_freezes_the_ticker(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
@@ -51,7 +23,7 @@ class ActionsTest(w.WineDesktopTest):
             # Away from the corner first, so that no step takes the pointer off the screen.
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            position = self.drag(program, 1, DRAG_STEPS)
+            position = self.drag(program, 1, h.DRAG_STEPS)
 
             frozen = program.shot()
             self.assertGreaterEqual(h.ink_amount(h.ink_columns(frozen)), 60, "no text in the row to watch")
