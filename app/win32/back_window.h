@@ -3,7 +3,9 @@
 #include "app/back.h"
 #include "app/toolkit.h"
 #include "app/win32/artwork.h"
+#include "app/win32/cached_layer.h"
 #include "app/win32/ticker_font.h"
+#include "app/win32/ticker_strip.h"
 
 #include <windows.h>
 
@@ -61,6 +63,11 @@ private:
     void release_frame();
     void paint(HDC target, RECT const& dirty);
     void invalidate(geometry::Rect const& twips);
+    // The text's left edge in device pixels; the part of the row it covers; that part
+    // drawn again, with what it covered `before`.
+    [[nodiscard]] std::int64_t text_x() const;
+    [[nodiscard]] RECT text_span() const;
+    void invalidate_text(RECT const& before);
     [[nodiscard]] std::optional<Picture> control_at(POINT device) const;
 
     void press(int button, WPARAM keys, POINT at);
@@ -83,6 +90,8 @@ private:
 
     std::wstring m_caption;
     LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
+    TickerStrip m_strip;
+    CachedLayer m_background;
     std::int64_t m_label_left = 0; // logical pixels
 
     // The pressed buttons since the first press, and the control that press fell on:
