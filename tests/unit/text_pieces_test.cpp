@@ -175,7 +175,7 @@ TEST(Tiles, TheCacheHoldsOnlyTheTilesInView)
             EXPECT_EQ(cache.get(index, draw), std::to_string(index));
         most = std::max(most, cache.size());
         for (auto const& held : cache)
-            EXPECT_TRUE(shown.contains(held.first));
+            ASSERT_TRUE(shown.contains(held.first)) << "tile " << held.first << " kept at origin " << origin;
     }
     EXPECT_LE(most, 3U); // 640 px straddle three tiles of 512 at most
     // Each tile was drawn once, in order, however long it stayed in view.

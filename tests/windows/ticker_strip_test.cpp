@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using mofu::win32::TickerFont;
@@ -106,6 +107,21 @@ std::size_t dark(std::vector<std::uint32_t> const& pixels)
         [](std::uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96; }));
 }
 
+// The same face slanted: its glyphs' ink reaches well past their advances.
+struct ItalicFont {
+    explicit ItalicFont(HFONT upright)
+    {
+        LOGFONTW italic {};
+        GetObjectW(upright, sizeof italic, &italic);
+        italic.lfItalic = TRUE;
+        font = CreateFontIndirectW(&italic);
+    }
+    ~ItalicFont() { DeleteObject(font); }
+    ItalicFont(ItalicFont const&) = delete;
+    ItalicFont& operator=(ItalicFont const&) = delete;
+    HFONT font;
+};
+
 class TickerStripTest : public ::testing::Test {
 protected:
     TickerFont font;
@@ -126,10 +142,13 @@ TEST_F(TickerStripTest, DrawsThePixelsOfTheWholeCaption)
     std::vector<std::wstring> const captions { L"【速報】ねこが商店街でお昼寝、町内会は静かに見守る",
         L"Wow! 123 cats, gjpqy; fff/jjj ABC xyz 0.5 % «»", L"猫\U0001F63Aの\U0001F63A顔", long_one };
     int inked = 0;
-    for (UINT const dpi : { 96U, 120U, 144U, 192U }) {
-        HFONT const hfont = font.at(dpi);
+    for (auto const [dpi, slanted] : std::vector<std::pair<UINT, bool>> {
+             { 96, false }, { 120, false }, { 144, false }, { 192, false }, { 96, true }, { 144, true } }) {
+        ItalicFont const italic(font.at(dpi));
+        HFONT const hfont = slanted ? italic.font : font.at(dpi);
         for (auto const& caption : captions) {
-            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << caption.size() << " units");
+            SCOPED_TRACE(
+                testing::Message() << dpi << " dpi, " << (slanted ? "italic, " : "") << caption.size() << " units");
             TickerStrip strip;
             Canvas measuring(8, 8);
             prepare(measuring.dc(), hfont);
