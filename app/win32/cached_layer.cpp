@@ -1,8 +1,8 @@
 #include "app/win32/cached_layer.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
 #include "app/win32/wide.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 namespace mofu::win32 {
 

@@ -142,7 +142,7 @@ TEST_F(TickerStripTest, DrawsThePixelsOfTheWholeCaption)
     std::vector<std::wstring> const captions { L"【速報】ねこが商店街でお昼寝、町内会は静かに見守る",
         L"Wow! 123 cats, gjpqy; fff/jjj ABC xyz 0.5 % «»", L"猫\U0001F63Aの\U0001F63A顔", long_one };
     int inked = 0;
-    for (auto const [dpi, slanted] : std::vector<std::pair<UINT, bool>> {
+    for (auto const& [dpi, slanted] : std::vector<std::pair<UINT, bool>> {
              { 96, false }, { 120, false }, { 144, false }, { 192, false }, { 96, true }, { 144, true } }) {
         ItalicFont const italic(font.at(dpi));
         HFONT const hfont = slanted ? italic.font : font.at(dpi);
