@@ -155,7 +155,12 @@ int BackWindow::run()
         // The timer first: a flood of mouse moves must not starve the ticks.
         DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
+            // What a tick changes (the text, the face) is drawn again in one request.
+            m_tick_changes = RECT {};
+            m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
+            m_in_tick = false;
+            invalidate_device(m_tick_changes);
             continue;
         }
         MSG message;
@@ -225,12 +230,16 @@ void BackWindow::release_frame()
     }
 }
 
-void BackWindow::invalidate(geometry::Rect const& twips)
+void BackWindow::invalidate(geometry::Rect const& twips) { invalidate_device(device_rect(twips, ratio())); }
+
+void BackWindow::invalidate_device(RECT const& rect)
 {
-    if (m_window == nullptr)
+    if (m_in_tick) {
+        UnionRect(&m_tick_changes, &m_tick_changes, &rect);
         return;
-    RECT const rect = device_rect(twips, ratio());
-    InvalidateRect(m_window, &rect, FALSE);
+    }
+    if (m_window != nullptr && IsRectEmpty(&rect) == FALSE)
+        InvalidateRect(m_window, &rect, FALSE);
 }
 
 Picture BackWindow::control_at(POINT device) const
@@ -359,8 +368,7 @@ void BackWindow::invalidate_text(RECT const& before)
     RECT const after = text_span();
     RECT both;
     UnionRect(&both, &before, &after);
-    if (m_window != nullptr && IsRectEmpty(&both) == FALSE)
-        InvalidateRect(m_window, &both, FALSE);
+    invalidate_device(both);
 }
 
 float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }

@@ -68,6 +68,7 @@ private:
     [[nodiscard]] std::int64_t text_x() const;
     [[nodiscard]] RECT text_span() const;
     void invalidate_text(RECT const& before);
+    void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
@@ -89,6 +90,8 @@ private:
     LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
     TickerStrip m_strip;
     CachedLayer m_background;
+    bool m_in_tick = false;
+    RECT m_tick_changes {}; // device pixels drawn again after the tick
     std::int64_t m_label_left = 0; // logical pixels
 
     std::unique_ptr<Back> m_back;
