@@ -13,7 +13,7 @@ namespace mofu::win32 {
 
 namespace {
 
-constexpr std::array<int, 5> scale_percents { MOFUNEWS_ART_SCALES };
+constexpr std::array scale_percents { MOFUNEWS_ART_SCALES };
 constexpr int first_resource = 1000;
 
 // Releases a COM interface at the end of its scope.
@@ -145,7 +145,7 @@ void Artwork::draw(HDC target, Picture picture, double ratio) const
         { back, true },
         { back, true },
         { back, true },
-        { back_talking, true },
+        { back_talking, false },
         { launch, false },
         { close, false },
         { launch_pressed, false },

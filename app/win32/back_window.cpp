@@ -4,6 +4,7 @@
 #include "app/failure.h"
 #include "app/geometry.h"
 #include "app/messages.h"
+#include "app/placement.h"
 #include "app/win32/wide.h"
 
 #include <windowsx.h>
@@ -27,6 +28,10 @@ constexpr double twips_per_inch = 1440.0;
 constexpr std::int16_t left_button = 1;
 constexpr std::int16_t right_button = 2;
 constexpr std::int16_t middle_button = 4;
+// The side buttons drag too, but the handlers' masks have no bit for them (as on Linux).
+constexpr int x1_button = 8;
+constexpr int x2_button = 16;
+constexpr int handler_buttons = left_button | right_button | middle_button;
 
 std::int16_t buttons_of(WPARAM keys)
 {
@@ -69,8 +74,10 @@ COLORREF text_colour()
     return contrast >= 4.5 ? window_text : RGB(0, 0, 0);
 }
 
+int side_button(WPARAM wparam) { return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? x1_button : x2_button; }
+
 // A press is a press, also the second of a double click.
-int pressed_button(UINT message)
+int pressed_button(UINT message, WPARAM wparam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -82,12 +89,15 @@ int pressed_button(UINT message)
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
         return middle_button;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+        return side_button(wparam);
     default:
         return 0;
     }
 }
 
-int released_button(UINT message)
+int released_button(UINT message, WPARAM wparam)
 {
     switch (message) {
     case WM_LBUTTONUP:
@@ -96,6 +106,8 @@ int released_button(UINT message)
         return right_button;
     case WM_MBUTTONUP:
         return middle_button;
+    case WM_XBUTTONUP:
+        return side_button(wparam);
     default:
         return 0;
     }
@@ -106,13 +118,29 @@ enum StripEvent : UINT { strip_down, strip_move, strip_up };
 // timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
 bool raise_timer_resolution(bool raise)
 {
-    HMODULE const winmm = LoadLibraryW(L"winmm.dll");
+    // From the system folder only: a winmm.dll dropped beside the program must not be run.
+    HMODULE const winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (winmm == nullptr)
         return false;
     auto const period = reinterpret_cast<UINT(WINAPI*)(UINT)>(
         reinterpret_cast<void*>(GetProcAddress(winmm, raise ? "timeBeginPeriod" : "timeEndPeriod")));
     return period != nullptr && period(1) == 0; // TIMERR_NOERROR
 }
+
+// The window's DPI where Windows knows it per window (10 1607 and later), the system's before.
+UINT window_dpi(HWND window)
+{
+    static auto const per_window = reinterpret_cast<UINT(WINAPI*)(HWND)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (per_window != nullptr)
+        return per_window(window);
+    HDC const screen = GetDC(nullptr);
+    int const dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+placement::Box box_of(RECT const& rect) { return { rect.left, rect.top, rect.right, rect.bottom }; }
 
 }
 
@@ -151,7 +179,21 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
     m_visible = { true, true, true, true, false, true, true, false, false };
     m_label_left = geometry::to_pixels(geometry::label_start);
     m_caption = placeholder_caption();
-    set_dpi(GetDpiForWindow(m_window));
+    set_dpi(window_dpi(m_window));
+    // The desktop's default place for a new window, moved the least to lie wholly in the primary
+    // monitor's work area: a taskbar at the top or the left would otherwise cover the title strip.
+    RECT start {};
+    GetWindowRect(m_window, &start);
+    RECT const scaled = device_rect(geometry::window, ratio());
+    start.right = start.left + scaled.right;
+    start.bottom = start.top + scaled.bottom;
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    placement::Box placed = box_of(start);
+    if (GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE)
+        placed = placement::inside(placed, box_of(monitor.rcWork));
+    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
 }
@@ -216,10 +258,28 @@ void BackWindow::set_dpi(UINT dpi)
     if (m_artwork == nullptr || m_artwork->scale() != ratio())
         m_artwork = std::make_unique<Artwork>(ratio());
     set_caption(utf8(m_caption));
-    RECT const size = device_rect(geometry::window, ratio());
-    SetWindowPos(m_window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     make_frame();
-    invalidate(geometry::window);
+}
+
+void BackWindow::change_dpi(UINT dpi, RECT const& suggested)
+{
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    RECT before {};
+    GetWindowRect(m_window, &before);
+    float const x_before = to_twips(cursor.x - before.left);
+    float const y_before = to_twips(cursor.y - before.top);
+    set_dpi(dpi);
+    // Size and place in one move, as Windows suggests them for the new scale.
+    SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(m_window, nullptr, FALSE);
+    // A drag goes on from where the pointer now is on the strip, so that a still pointer moves
+    // nothing: a move back across the monitors' edge would change the scale again, and again.
+    if (m_held != 0 && m_grabbed == Picture::Image2) {
+        m_drag_shift_x += x_before - to_twips(cursor.x - suggested.left);
+        m_drag_shift_y += y_before - to_twips(cursor.y - suggested.top);
+    }
 }
 
 // The frame is composed in memory of this process (a DIB section, no server-side
@@ -454,13 +514,15 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return POINT { GET_X_LPARAM(at) - rect.left, GET_Y_LPARAM(at) - rect.top };
     };
 
-    if (int const button = pressed_button(message); button != 0) {
+    // The side buttons' messages want TRUE back, the others 0.
+    LRESULT const handled = message == WM_XBUTTONDOWN || message == WM_XBUTTONUP || message == WM_XBUTTONDBLCLK;
+    if (int const button = pressed_button(message, wparam); button != 0) {
         press(button, wparam, pointer());
-        return 0;
+        return handled;
     }
-    if (int const button = released_button(message); button != 0) {
+    if (int const button = released_button(message, wparam); button != 0) {
         release(button, wparam, pointer());
-        return 0;
+        return handled;
     }
     switch (message) {
     case WM_MOUSEMOVE:
@@ -483,11 +545,9 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_DPICHANGED: {
-        // Pictures rendered for the new scale, not stretched, at the place Windows suggests.
-        auto const* suggested = reinterpret_cast<RECT const*>(lparam);
-        SetWindowPos(
-            m_window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        dispatch([&] { set_dpi(HIWORD(wparam)); });
+        // Pictures rendered for the new scale, not stretched, in the rectangle Windows suggests.
+        RECT const suggested = *reinterpret_cast<RECT const*>(lparam);
+        dispatch([&] { change_dpi(HIWORD(wparam), suggested); });
         return 0;
     }
     case WM_DESTROY:
@@ -501,9 +561,10 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 void BackWindow::strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT at)
 {
-    float const X = to_twips(at.x);
-    float const Y = to_twips(at.y);
+    float const X = to_twips(at.x) + m_drag_shift_x;
+    float const Y = to_twips(at.y) + m_drag_shift_y;
     std::int16_t const Shift = shift_of(keys);
+    button = static_cast<std::int16_t>(button & handler_buttons);
     switch (kind) {
     case strip_down:
         dispatch([&] { m_back->Image2_MouseDown(button, Shift, X, Y); });
@@ -519,8 +580,11 @@ void BackWindow::strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT 
 
 void BackWindow::press(int button, WPARAM keys, POINT at)
 {
+    // Brought above the windows that cover it, still without taking the focus.
+    SetWindowPos(m_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (m_held == 0) {
         m_grabbed = control_at(at);
+        m_drag_shift_x = m_drag_shift_y = 0;
         SetCapture(m_window);
     }
     m_held |= button;

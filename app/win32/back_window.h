@@ -57,6 +57,7 @@ private:
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
     void set_dpi(UINT dpi);
+    void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
     void release_frame();
     void paint(HDC target, RECT const& dirty);
@@ -89,6 +90,9 @@ private:
     // it gets every mouse event until all of them are up.
     int m_held = 0;
     std::optional<Picture> m_grabbed;
+    // Twips added to the strip's pointer since a change of scale re-placed the window mid-drag.
+    float m_drag_shift_x = 0;
+    float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
     bool m_ended = false;

@@ -2,7 +2,8 @@
 # check-executable.sh OBJDUMP PROGRAM.exe
 # What Wine cannot show about the built program: that it needs no DLL beyond Windows' own
 # (static C++ runtime), is a 64-bit GUI program, and carries its manifest declaring
-# per-monitor DPI awareness v2 and its icon.
+# per-monitor DPI awareness v2 and its icon; that it loads no library by bare name, starts
+# on Windows 10 before 1607, and stays under 1 MiB.
 set -euo pipefail
 objdump=$1 program=$2
 status=0
@@ -15,6 +16,27 @@ system_dlls='^(KERNEL32|USER32|GDI32|MSIMG32|ole32|msvcrt|windowscodecs|WINMM|AD
 while read -r dll; do
     [[ $dll =~ $system_dlls ]] || fail "needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\tDLL Name: //p' <<<"$headers")
+
+# The functions each DLL's import names, one "DLL function" a line.
+imports=$(awk '/^\tDLL Name: /{dll=$3; next} dll && NF==0 {dll=""} dll && $1 ~ /^[0-9a-f]+$/ && NF>=3 {print dll, $3}' \
+    <<<"$headers")
+[[ -n $imports ]] || fail "no imported function found: the import table was not read"
+# LoadLibraryW/A search the program's own folder first; LoadLibraryExW with LOAD_LIBRARY_SEARCH_SYSTEM32 does not.
+for bare in LoadLibraryW LoadLibraryA LoadLibraryExA; do
+    grep -q " $bare\$" <<<"$imports" && fail "imports $bare, which finds a DLL in the program's folder first"
+done
+# Windows 10 before 1607 refuses to start a program importing one of these (a missing entry point):
+# the per-window DPI functions are looked up when present instead.
+for newer in GetDpiForWindow GetDpiForSystem GetSystemMetricsForDpi AdjustWindowRectExForDpi \
+    SystemParametersInfoForDpi EnableNonClientDpiScaling GetThreadDpiAwarenessContext SetThreadDpiAwarenessContext \
+    GetWindowDpiAwarenessContext GetAwarenessFromDpiAwarenessContext AreDpiAwarenessContextsEqual \
+    IsValidDpiAwarenessContext SetProcessDpiAwarenessContext GetDpiFromDpiAwarenessContext; do
+    grep -q " $newer\$" <<<"$imports" && fail "imports $newer, which Windows 10 before 1607 lacks"
+done
+
+# One small download: the pictures at every scale with the code stay under 1 MiB.
+size=$(stat -c %s "$program")
+((size < 1048576)) || fail "$size bytes, over 1 MiB"
 
 # The manifest is stored as its text; the resource directory lists an icon group (type 14).
 grep -aq '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
