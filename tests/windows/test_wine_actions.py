@@ -50,7 +50,7 @@ class ActionsTest(w.WineDesktopTest):
             program.wait_window()
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            for button in (3, 2):
+            for button in (3, 2, 8, 9):
                 with self.subTest(button=button):
                     self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)
