@@ -62,22 +62,15 @@ class ScreensTest(w.WineDesktopTest):
         with self.display.start(files=FILES) as program:
             program.wait_window()
             g = program.geometry()
-            # Over all of it but the right end, where the press lands.
-            with covering_window(self.display, g.x - 10, g.y - 10, 270, 90):
-                self.assertEqual(probe(self.display, "above"), ["cover"], "the covering window is not above the toy")
-                for button in (1, 3, 8):
-                    with self.subTest(button=button):
-                        self.display.xdotool("mousemove", g.x + 300, g.y + 30, "click", button)
-                        h.poll(lambda: probe(self.display, "above") == [], h.ACTION_TIMEOUT, 0.1,
-                               f"the toy to rise above the covering window on a press of button {button}")
-                        # Activated, Wine would have handed it to the window manager.
-                        self.assertTrue(program.geometry().override_redirect, "the press activated the toy")
-                        # Covered again, for the next button.
-                        with covering_window(self.display, g.x - 10, g.y - 10, 270, 90):
-                            self.assertEqual(probe(self.display, "above"), ["cover"])
-                            self.display.xdotool("mousemove", g.x + 300, g.y + 30, "click", button)
-                            h.poll(lambda: probe(self.display, "above") == [], h.ACTION_TIMEOUT, 0.1,
-                                   f"the toy to rise again on button {button}")
+            # Over all of it but the right end, where the press lands; covered anew for each button.
+            for button in (1, 3, 8):
+                with self.subTest(button=button), covering_window(self.display, g.x - 10, g.y - 10, 270, 90):
+                    self.assertEqual(probe(self.display, "above"), ["cover"], "the covering window is not above the toy")
+                    self.display.xdotool("mousemove", g.x + 300, g.y + 30, "click", button)
+                    h.poll(lambda: probe(self.display, "above") == [], h.ACTION_TIMEOUT, 0.1,
+                           f"the toy to rise above the covering window on a press of button {button}")
+                    # Activated, Wine would have handed it to the window manager.
+                    self.assertTrue(program.geometry().override_redirect, "the press activated the toy")
 
     def test_a_change_of_scale_mid_drag_takes_the_suggested_rectangle_and_keeps_the_pointer_on_the_strip(self):
         art = h.Image.load(__import__("pathlib").Path(os.environ["MOFUNEWS_ART"]) / "back@150.png")
