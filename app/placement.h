@@ -18,9 +18,8 @@ struct Box {
 // Where it is larger than the area, its top-left edge goes to the area's: the title strip stays reachable.
 constexpr Box inside(Box const& window, Box const& area)
 {
+    // Back inside past the far edge, then past the near one, which so wins where it is too large.
     auto const shift = [](long low, long high, long area_low, long area_high) {
-        if (high - low >= area_high - area_low)
-            return area_low - low;
         return std::max(area_low - low, std::min(0L, area_high - high));
     };
     long const dx = shift(window.left, window.right, area.left, area.right);

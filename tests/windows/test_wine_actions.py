@@ -45,7 +45,7 @@ class ActionsTest(w.WineDesktopTest):
             time.sleep(0.3)
             self.assertEqual(program.geometry().position, position)
 
-    def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
+    def test_a_drag_with_the_right_middle_and_side_buttons_and_a_double_press(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.drag(program, 1, [(200, 150)])

@@ -8,6 +8,7 @@ import os
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 import wine_harness as w
 from wine_harness import h
@@ -73,7 +74,7 @@ class ScreensTest(w.WineDesktopTest):
                     self.assertTrue(program.geometry().override_redirect, "the press activated the toy")
 
     def test_a_change_of_scale_mid_drag_takes_the_suggested_rectangle_and_keeps_the_pointer_on_the_strip(self):
-        art = h.Image.load(__import__("pathlib").Path(os.environ["MOFUNEWS_ART"]) / "back@150.png")
+        art = h.Image.load(Path(os.environ["MOFUNEWS_ART"]) / "back@150.png")
         with self.display.start(files=FILES) as program:
             program.wait_window()
             self.drag(program, 1, [(200, 150)])
@@ -92,7 +93,7 @@ class ScreensTest(w.WineDesktopTest):
             self.assertEqual(program.geometry().size, (480, 96))
             program.scale = 1.5
             # Drawn anew from the pictures for 150 %, all of it, not the old ones stretched.
-            own = [tuple(round(v * 1.5) for v in r) for r in (h.FACE, h.LAUNCH, h.CLOSE)]
+            own = [tuple(int(v * 1.5 + 0.5) for v in r) for r in (h.FACE, h.LAUNCH, h.CLOSE)]
             h.poll(lambda: program.shot().differing(art, fuzz=5, outside=own) == 0, h.ACTION_TIMEOUT, 0.05,
                    "the window drawn at 150 %")
             for dx, dy in ((7, 3), (-20, 11)):
