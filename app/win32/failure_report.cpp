@@ -1,7 +1,7 @@
 #include "app/win32/failure_report.h"
 
-#include "app/messages.h"
 #include "app/win32/wide.h"
+#include "core/messages.h"
 
 #include <cstdio>
 
