@@ -43,7 +43,8 @@ stray=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
 grep -q '^\./usr/local/' <<<"$contents" && fail "files under /usr/local"
 # A first start outside the data folder names the sample folder: the one the package holds.
 grep -qx './usr/share/mofunews/sample/Hinmei.sys' <<<"$contents" || fail "the package lacks the sample in /usr/share/mofunews/sample"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/mofunews | grep -qa '/usr/share/mofunews/sample' \
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/mofunews >"$scratch/mofunews"
+grep -qa '/usr/share/mofunews/sample' "$scratch/mofunews" \
     || fail "the packaged program does not name /usr/share/mofunews/sample (configure with -DCMAKE_INSTALL_PREFIX=/usr)"
 
 # Debian's own package checker: errors fail, the rest is shown.
