@@ -1,6 +1,6 @@
 #include "data/hints.h"
 
-#include "app/messages.h"
+#include "core/messages.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Hints for the user: a data file saved in UTF-8 or UTF-16 where Shift-JIS belongs, recognised
 // and answered with what the user's own system offers (iconv on Linux, Notepad's Save As on
 // Windows); a system's error text never shown with an insert left unfilled.
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 #include "data/field_reader.h"
 #include "data/hints.h"
 #include "tests/unit/test_support.h"
