@@ -2,7 +2,7 @@
 ; (Japanese on a Japanese Windows, English otherwise), the data files beside the program as
 ; in the zip, and the user's own edits of those files kept through reinstall and uninstall.
 ; makensis -DVERSION=x.y.z -DPROGRAM=mofunews.exe -DDATA=folder-of-the-data-files
-;          -DREADME=readme.txt -DICON=mofunews.ico -DOUTFILE=setup.exe installer.nsi
+;          -DREADME=readme.txt -DICON=mofunews.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe installer.nsi
 Unicode true
 ; A 64-bit installer: a 32-bit one would need a 32-bit Windows layer beside the program.
 Target amd64-unicode
@@ -31,17 +31,11 @@ InstallDir "$LOCALAPPDATA\Programs\mofunews"
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 BrandingText "${PRODUCT} ${VERSION}"
-VIProductVersion "${VERSION}.0"
-VIAddVersionKey /LANG=0 "ProductName" "${PRODUCT}"
-VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} setup"
-VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=0 "CompanyName" "${PUBLISHER}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 ${PUBLISHER}"
-
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
 !define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
 !insertmacro MUI_PAGE_WELCOME
@@ -63,6 +57,20 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright 2026 ${PUBLISHER}"
 ; The first is the default, for a Windows in neither language.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
+
+; What Explorer shows in the setup program's properties.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+!macro VERSION_STRINGS language description
+    VIAddVersionKey /LANG=${language} "ProductName" "${PRODUCT}"
+    VIAddVersionKey /LANG=${language} "FileDescription" "${description}"
+    VIAddVersionKey /LANG=${language} "FileVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${language} "ProductVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${language} "CompanyName" "${PUBLISHER}"
+    VIAddVersionKey /LANG=${language} "LegalCopyright" "Copyright © 2026 ${PUBLISHER}"
+!macroend
+!insertmacro VERSION_STRINGS ${LANG_JAPANESE} "${PRODUCT} セットアップ"
+!insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
 
 LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
 LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
