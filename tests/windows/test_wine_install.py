@@ -218,9 +218,29 @@ class InstallTest(w.WineDesktopTest):
         self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
 
         # "Start it now" is ticked by default: the toy runs, from the install folder.
-        ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")[0]
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")
         exe = w.windows_path(self.folder / "mofunews.exe").lower()
         self.assertEqual(self.read_shortcut(self.sign_in_shortcut), (exe, "", w.windows_path(self.folder).lower()))
+
+        # Setup again while it runs: it asks, and closes the toy on OK.
+        setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+        window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
+        self.settled_shot(window)
+        self.press(window, "Return")
+        box = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width < 400],
+                     h.ACTION_TIMEOUT, 0.1, "the question whether to close the running toy")[0]
+        self.save(self.settled_shot(box), "setup-ja-4-toy-running")
+        self.assertTrue(self.ticker_windows(), "the toy ended before the user was asked")
+        self.press(box, "Return")
+        h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the setup to close the toy")
+        log.seek(0)
+        self.assertEqual(traced_message_boxes(log.read().decode(errors="replace")),
+                         ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"])
+        # Finish, with "start it now" ticked: the toy is back.
+        h.poll(lambda: (self.press(window, "Return"), setup.poll() is not None)[1], h.ACTION_TIMEOUT, 1.0,
+               "the second setup to finish")
+        ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the second setup")[0]
         g = self.display.geometry(ticker)
         cx, cy = h.center(h.CLOSE)
         self.display.xdotool("mousemove", g.x + cx, g.y + cy, "click", 1)
