@@ -57,9 +57,17 @@ FOLDERS = {str(Path(f).parent) for f in FILES} | {str(p) for f in FILES for p in
 BASENAMES = {Path(f).name for f in FILES} | {Path(f).name for f in FOLDERS}
 # Texts that name the files the build makes and the programs install: build scripts and the installer.
 MAKERS = "\n".join((ROOT / f).read_text(errors="replace") for f in sorted(FILES)
-                   if f.endswith(("CMakeLists.txt", ".cmake", ".sh", ".nsi")) or f == "app/back.h")
+                   if f.endswith(("CMakeLists.txt", ".cmake", ".sh", ".nsi")) or f.endswith("back.h"))
 # Names the build scripts look for by pattern, such as cpack's 'mofunews_*.deb'.
 MADE_PATTERNS = set(re.findall(r"['\"]([\w.-]*\*[\w.*-]*)['\"]", MAKERS))
+
+
+def constant(pattern):
+    """The first match of `pattern` in the program's headers: a value the help repeats."""
+    for f in sorted(FILES):
+        if f.endswith(".h") and (found := re.search(pattern, (ROOT / f).read_text(errors="replace"))):
+            return found[1]
+    raise SystemExit(f"no header of the tree matches {pattern}")
 
 
 def presets():
@@ -253,7 +261,8 @@ def windows(zip_path):
     if re.search(rb"(?<!\r)\n", raw):
         problem(where, "a line ends in LF alone: Notepad before Windows 10 1809 shows it as one line")
     text = raw.decode("utf-8-sig")
-    companion = re.search(r'companion_program = "([^"]+)"', (ROOT / "app" / "back.h").read_text())[1]
+    companion = constant(r'companion_program = "([^"]+)"')
+    words = constant(r"words_per_list = (\d+);")
     installer = INSTALLER.read_text()
     for number, line in enumerate(text.splitlines(), 1):
         at = f"{where}:{number}"
@@ -273,7 +282,7 @@ def windows(zip_path):
             if f"MIN_BUILD {build}" not in installer:
                 problem(at, f"build {build}: the installer's minimum is another")
         for count in re.findall(r"(\d+) 語まで", line):
-            if f"words_per_list = {count};" not in (ROOT / "data" / "news_data.h").read_text():
+            if count != words:
                 problem(at, f"{count} words: not the loader's limit")
         for label in re.findall(r"「([^」]+)」", line):
             if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
