@@ -52,11 +52,12 @@ struct Source {
     bool cut;
 };
 
+// Halfway between two, the larger: pictures made smaller stay sharper than pictures stretched.
 int nearest_scale_index(double ratio)
 {
     std::size_t best = 0;
     for (std::size_t n = 1; n < scale_percents.size(); ++n)
-        if (std::abs(scale_percents[n] / 100.0 - ratio) < std::abs(scale_percents[best] / 100.0 - ratio))
+        if (std::abs(scale_percents[n] / 100.0 - ratio) <= std::abs(scale_percents[best] / 100.0 - ratio))
             best = n;
     return static_cast<int>(best);
 }

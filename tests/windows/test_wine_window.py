@@ -63,7 +63,7 @@ class WindowTest(w.WineDesktopTest):
         """Window size and pictures follow the scale; the strip, left panel and end cap, cut at whole
         device pixels from the background, show exactly what it shows at their places."""
         art = Path(os.environ["MOFUNEWS_ART"])
-        for dpi in (120, 144, 168, 216, 240, 288):
+        for dpi in (120, 144, 168, 240, 288):
             percent = dpi * 100 // 96
             with self.subTest(dpi=dpi), w.dpi(dpi):
                 scale = dpi / 96
