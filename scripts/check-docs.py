@@ -31,6 +31,9 @@ USER_FOLDERS = ("~/.local/share/applications", "~/.config/autostart", "~/my-news
 WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストールされているアプリ", "プログラムから開く", "メモ帳",
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール"}
 SHELL_BUILTINS = {"cd"}
+# Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
+WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
+                     "1803": "17134", "1809": "17763", "1903": "18362", "1909": "18363"}
 FILE_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*\.(?:exe|sys|txt|md|sh|png|desktop|deb|zip|nsi)\b")
 
 problems = []
@@ -278,9 +281,13 @@ def windows(zip_path):
         for windows_path in re.findall(r"%LOCALAPPDATA%[^\s)]*", line):
             if windows_path != install_dir():
                 problem(at, f"{windows_path}: the installer installs into {install_dir()}")
-        for build in re.findall(r"ビルド (\d+)", line):
-            if f"MIN_BUILD {build}" not in installer:
-                problem(at, f"build {build}: the installer's minimum is another")
+        # The oldest Windows the readme names against the one the installer accepts.
+        minimum = re.search(r"^!define MIN_BUILD (\d+)", installer, re.M)[1]
+        named = [WINDOWS_10_BUILDS[v] for v in re.findall(r"Windows 10 バージョン (\d{4})", line)]
+        named += re.findall(r"ビルド (\d+)", line) + ["10240"] * line.count("Windows 10 (どのバージョンでも)")
+        for build in named:
+            if build != minimum:
+                problem(at, f"Windows 10 build {build}: the installer's minimum is build {minimum}")
         for count in re.findall(r"(\d+) 語まで", line):
             if count != words:
                 problem(at, f"{count} words: not the loader's limit")
