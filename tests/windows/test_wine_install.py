@@ -189,10 +189,14 @@ class InstallTest(w.WineDesktopTest):
         self.assertEqual((self.folder / "sample" / "Hinmei.sys").read_bytes(), (sample / "Hinmei.sys").read_bytes())
         self.assertTrue((self.folder / "Jinmei.sys").read_bytes().endswith(OWN_WORD + b"\r\n"))
 
+        # The uninstaller too closes a running toy, which would keep mofunews.exe from being removed.
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the ticker started again")
         w.wine(self.folder / "uninstall.exe", "/S", display=self.display)
         # The uninstaller runs on from a copy of itself: wait for what it removes.
         h.poll(lambda: not (self.folder / "uninstall.exe").exists() and not self.shortcut.exists(),
                h.ACTION_TIMEOUT, 0.1, "the uninstaller to remove the program and its shortcut")
+        self.assertEqual(self.ticker_windows(), [], "the uninstaller left the toy running")
         h.poll(lambda: self.installed() == ["Hinmei.sys", "Jinmei.sys"], h.ACTION_TIMEOUT, 0.1,
                f"only the edited files to remain (there are {self.installed()})")
         self.assertEqual(hinmei.read_bytes(), edited)
