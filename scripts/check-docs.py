@@ -98,6 +98,8 @@ def japanese_labels():
 def build_output(where, name):
     """A file the build makes (build/...): its preset folder and its name as the build scripts spell it."""
     parts = Path(name).parts
+    if name in MAKERS:  # a file a script writes there, such as run.sh's log
+        return
     if len(parts) > 1 and parts[1] not in presets() | {"deb"}:
         problem(where, f"{name}: build/{parts[1]} is no build folder (not a preset, nor build-deb.sh's)")
     file_name(where, Path(name).name)
@@ -201,8 +203,8 @@ def markdown(file, installed):
             if not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
                 problem(where, f"link to {target}: no such file in the tree")
         for span in re.findall(r"`([^`]+)`", line):
-            if re.fullmatch(r"[A-Z_]+=?|~|[^\x00-\x7f].*|.*[^\x00-\x7f].*", span):
-                continue  # a variable, a key, or a Japanese example of the file format
+            if re.fullmatch(r"[A-Z_]+=?|[A-Za-z]+=.*|~|.*[^\x00-\x7f].*", span):
+                continue  # a variable, a desktop entry's line, or a Japanese example of the file format
             first = span.split()[0]
             if " " in span and (shutil.which(first) or first in ("sudo", "cd", "mofunews") or "/" in first
                                 and (ROOT / first.removeprefix("./")).is_file()):
