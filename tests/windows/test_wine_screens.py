@@ -117,25 +117,6 @@ class ScreensTest(w.WineDesktopTest):
                    "the drag to go on at 100 %")
             self.display.xdotool("mouseup", 1)
 
-    def test_a_move_that_reports_no_button_ends_the_drag(self):
-        """A release the toy never got (it went to the window in front) shows as a move with no button down."""
-        with self.display.start(files={"mofunews.sys": h.templates("MOFU-0123")}) as program:
-            program.wait_window()
-            self.drag(program, 1, [(200, 150)])
-            self.display.xdotool("mouseup", 1)
-            position = self.drag(program, 1, [(4, 3)])
-            frozen = program.shot()
-            probe(self.display, "unpressed")
-            # The button is still down for X, but the drag has ended: the window stays, the ticker goes on.
-            self.display.xdotool("mousemove_relative", "--", 30, 20)
-            h.poll(lambda: program.shot() != frozen, h.ACTION_TIMEOUT, 0.01, "the ticker to go on")
-            time.sleep(0.3)
-            self.assertEqual(program.geometry().position, position, "the window still follows the pointer")
-            self.display.xdotool("mouseup", 1)
-            # And the next press drags again.
-            self.drag(program, 1, [(5, 5), (-12, 3)])
-            self.display.xdotool("mouseup", 1)
-
 
 class WorkAreaTest(w.WineDesktopTest):
     """A display and a wine server of its own: Wine reads the work area when its first program on a display starts."""

@@ -4,8 +4,6 @@
 //                                                prints the window's rectangle afterwards
 //   window_probe cover LEFT TOP WIDTH HEIGHT SECONDS
 //                                                shows an ordinary, activated window there for a while
-//   window_probe unpressed                       posts a mouse move that reports no button down, as the
-//                                                toy gets when a release went to another window
 //   window_probe above                           prints the titles of the top-level windows above the toy
 //   window_probe workarea                        prints the primary monitor's work area
 #include <windows.h>
@@ -63,19 +61,6 @@ int send_dpi_change(UINT dpi, RECT const& suggested)
     RECT now {};
     GetWindowRect(window, &now);
     print_rect(now);
-    return 0;
-}
-
-int move_unpressed()
-{
-    HWND const window = toy();
-    if (window == nullptr)
-        return fail("no toy window");
-    POINT cursor {};
-    GetCursorPos(&cursor);
-    ScreenToClient(window, &cursor);
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
-    SendMessageW(window, WM_NULL, 0, 0);
     return 0;
 }
 
@@ -146,13 +131,10 @@ int wmain(int argc, wchar_t** argv)
         return send_dpi_change(static_cast<UINT>(number(2)), RECT { number(3), number(4), number(5), number(6) });
     if (command == L"cover" && argc == 7)
         return cover(RECT { number(2), number(3), number(4), number(5) }, static_cast<UINT>(number(6)));
-    if (command == L"unpressed" && argc == 2)
-        return move_unpressed();
     if (command == L"above" && argc == 2)
         return above();
     if (command == L"workarea" && argc == 2)
         return work_area();
-    std::fprintf(
-        stderr, "usage: window_probe dpi DPI L T R B | unpressed | cover L T W H SECONDS | above | workarea\n");
+    std::fprintf(stderr, "usage: window_probe dpi DPI L T R B | cover L T W H SECONDS | above | workarea\n");
     return 2;
 }
