@@ -31,6 +31,9 @@ USER_FOLDERS = ("~/.local/share/applications", "~/.config/autostart", "~/my-news
 WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストールされているアプリ", "プログラムから開く", "メモ帳",
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール"}
 SHELL_BUILTINS = {"cd"}
+# Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
+WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
+                     "1803": "17134", "1809": "17763", "1903": "18362", "1909": "18363"}
 FILE_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*\.(?:exe|sys|txt|md|sh|png|desktop|deb|zip|nsi)\b")
 
 problems = []
@@ -95,6 +98,8 @@ def japanese_labels():
 def build_output(where, name):
     """A file the build makes (build/...): its preset folder and its name as the build scripts spell it."""
     parts = Path(name).parts
+    if name in MAKERS:  # a file a script writes there, such as run.sh's log
+        return
     if len(parts) > 1 and parts[1] not in presets() | {"deb"}:
         problem(where, f"{name}: build/{parts[1]} is no build folder (not a preset, nor build-deb.sh's)")
     file_name(where, Path(name).name)
@@ -198,8 +203,8 @@ def markdown(file, installed):
             if not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
                 problem(where, f"link to {target}: no such file in the tree")
         for span in re.findall(r"`([^`]+)`", line):
-            if re.fullmatch(r"[A-Z_]+=?|~|[^\x00-\x7f].*|.*[^\x00-\x7f].*", span):
-                continue  # a variable, a key, or a Japanese example of the file format
+            if re.fullmatch(r"[A-Z_]+=?|[A-Za-z]+=.*|~|.*[^\x00-\x7f].*", span):
+                continue  # a variable, a desktop entry's line, or a Japanese example of the file format
             first = span.split()[0]
             if " " in span and (shutil.which(first) or first in ("sudo", "cd", "mofunews") or "/" in first
                                 and (ROOT / first.removeprefix("./")).is_file()):
@@ -278,9 +283,13 @@ def windows(zip_path):
         for windows_path in re.findall(r"%LOCALAPPDATA%[^\s)]*", line):
             if windows_path != install_dir():
                 problem(at, f"{windows_path}: the installer installs into {install_dir()}")
-        for build in re.findall(r"ビルド (\d+)", line):
-            if f"MIN_BUILD {build}" not in installer:
-                problem(at, f"build {build}: the installer's minimum is another")
+        # The oldest Windows the readme names against the one the installer accepts.
+        minimum = re.search(r"^!define MIN_BUILD (\d+)", installer, re.M)[1]
+        named = [WINDOWS_10_BUILDS[v] for v in re.findall(r"Windows 10 バージョン (\d{4})", line)]
+        named += re.findall(r"ビルド (\d+)", line) + ["10240"] * line.count("Windows 10 (どのバージョンでも)")
+        for build in named:
+            if build != minimum:
+                problem(at, f"Windows 10 build {build}: the installer's minimum is build {minimum}")
         for count in re.findall(r"(\d+) 語まで", line):
             if count != words:
                 problem(at, f"{count} words: not the loader's limit")

@@ -19,8 +19,8 @@ ManifestDPIAware true
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\mofunews"
 ; The toy's window class, to find a running copy.
 !define WINDOW_CLASS "mofunews.back"
-; The program calls GetDpiForWindow, which Windows has since 10 version 1607.
-!define MIN_BUILD 14393
+; Windows 10 from its first version (1507): the program looks up the newer DPI functions it uses.
+!define MIN_BUILD 10240
 ; The pristine copies of the data files, to restore from and to compare with.
 !define SAMPLE "sample"
 
@@ -78,8 +78,8 @@ LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
 LangString run_now ${LANG_JAPANESE} "今すぐ ${PRODUCT} を起動する(&R)"
 LangString start_at_sign_in ${LANG_ENGLISH} "Start it each time I sign &in to Windows"
 LangString start_at_sign_in ${LANG_JAPANESE} "Windows へのサインイン時に起動する(&S)"
-LangString too_old ${LANG_ENGLISH} "${PRODUCT} needs Windows 10 version 1607 (build ${MIN_BUILD}) or later. It cannot run on this version of Windows, so setup ends without installing anything."
-LangString too_old ${LANG_JAPANESE} "${PRODUCT} は Windows 10 バージョン 1607 (ビルド ${MIN_BUILD}) 以降で動きます。この Windows では動かないため、何もインストールせずにセットアップを終わります。"
+LangString too_old ${LANG_ENGLISH} "${PRODUCT} needs Windows 10 or later. It cannot run on this version of Windows, so setup ends without installing anything."
+LangString too_old ${LANG_JAPANESE} "${PRODUCT} は Windows 10 以降で動きます。この Windows では動かないため、何もインストールせずにセットアップを終わります。"
 LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it and go on."
 LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。"
 LangString still_running ${LANG_ENGLISH} "${PRODUCT} could not be closed. Close it (the round × button), then choose Retry."

@@ -1,28 +1,30 @@
 #!/usr/bin/env bash
 # check-executable.sh OBJDUMP PROGRAM.exe VERSION SETUP.exe ICON.ico
-# What Wine cannot show about the built programs. mofunews.exe needs no DLL beyond Windows' own
-# (static C++ runtime), is a 64-bit GUI program, carries its manifest declaring per-monitor DPI
-# awareness v2, its icon, and the version Explorer shows in Japanese and English. The setup is
-# 64-bit, DPI-aware, has the program's icon and a version in both languages too.
+# What Wine cannot show about the built program: that it needs no DLL beyond Windows' own
+# (static C++ runtime), is a 64-bit GUI program, and carries its manifest declaring
+# per-monitor DPI awareness v2 and its icon.
 set -euo pipefail
-objdump=$1 program=$2 version=$3 setup=$4 icon=$5
+objdump=$1 program=$2
+# The version Explorer shows, and the setup: DPI-aware, with the program's icon and version.
+version=$3 setup=$4 icon=$5
 resources="python3 $(dirname "$0")/pe_resources.py"
 status=0
-fail() { echo "$*" >&2; status=1; }
+fail() { echo "$program: $*" >&2; status=1; }
+fail_in() { echo "$1: $2" >&2; status=1; }
 
 headers=$("$objdump" -p "$program")
-grep -q '^Magic.*020b' <<<"$headers" || fail "$program: not a 64-bit (PE32+) program"
-grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "$program: not a GUI program"
+grep -q '^Magic.*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
+grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
 system_dlls='^(KERNEL32|USER32|GDI32|MSIMG32|ole32|msvcrt|windowscodecs|WINMM|ADVAPI32|SHELL32)\.dll$'
 while read -r dll; do
-    [[ $dll =~ $system_dlls ]] || fail "$program: needs $dll, which Windows does not bring"
+    [[ $dll =~ $system_dlls ]] || fail "needs $dll, which Windows does not bring"
 done < <(sed -n 's/^\tDLL Name: //p' <<<"$headers")
 
 # The manifest is stored as its text; the resource directory lists an icon group (type 14).
 grep -aq '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
-    "$program" || fail "$program: no manifest declaring PerMonitorV2"
+    "$program" || fail "no manifest declaring PerMonitorV2"
 # The resource types at the root of .rsrc: 3 icon, 14 icon group, 10 raw data (the pictures), 24 manifest.
-read -r _ _ _ _ _ rsrc_offset _ < <("$objdump" -h "$program" | grep ' \.rsrc ') || fail "$program: no resources"
+read -r _ _ _ _ _ rsrc_offset _ < <("$objdump" -h "$program" | grep ' \.rsrc ') || fail "no resources"
 types=$(python3 -c '
 import struct, sys
 with open(sys.argv[1], "rb") as f:
@@ -32,14 +34,14 @@ with open(sys.argv[1], "rb") as f:
     entries = f.read(8 * (named + ids))
 print(" ".join(str(struct.unpack_from("<I", entries, 8 * n)[0]) for n in range(named, named + ids)))
 ' "$program" "${rsrc_offset:-0}")
-for type in 3 10 14 16 24; do
-    [[ " $types " == *" $type "* ]] || fail "$program: no resource of type $type (has: $types)"
+for type in 3 10 14 24; do
+    [[ " $types " == *" $type "* ]] || fail "no resource of type $type (has: $types)"
 done
 
 # The version strings: "block/name=value" lines; a block is a language and a code page.
 expect_version() { # FILE BLOCK NAME VALUE
     grep -qxF "$2/$3=$4" <<<"$(${resources} "$1" version)" ||
-        fail "$1: no $3 \"$4\" in block $2; it has: $(${resources} "$1" version | tr '\n' ' ')"
+        fail_in "$1" "no $3 \"$4\" in block $2; it has: $(${resources} "$1" version | tr '\n' ' ')"
 }
 for block in 041104B0 040904B0; do
     expect_version "$program" $block ProductName "もふ電波NEWS"
@@ -53,9 +55,9 @@ expect_version "$program" 041104B0 LegalCopyright "Copyright © 2026 The mofunew
 expect_version "$program" 040904B0 LegalCopyright "Copyright © 2026 The mofunews team (MIT License)"
 
 # The setup: a 32-bit one would not run on a 64-bit Windows layer alone, as under Wine here.
-grep -q "^Magic.*020b" <<<"$("$objdump" -p "$setup")" || fail "$setup: not a 64-bit (PE32+) program"
-${resources} "$setup" manifest | grep -q '<dpiAware[^>]*>true</dpiAware>' || fail "$setup: not DPI-aware"
-${resources} "$setup" icon-of "$icon" || fail "$setup: not the program's icon"
+grep -q "^Magic.*020b" <<<"$("$objdump" -p "$setup")" || fail_in "$setup" "not a 64-bit (PE32+) program"
+${resources} "$setup" manifest | grep -q '<dpiAware[^>]*>true</dpiAware>' || fail_in "$setup" "not DPI-aware"
+${resources} "$setup" icon-of "$icon" || fail_in "$setup" "not the program's icon"
 expect_version "$setup" 041103a4 FileDescription "もふ電波NEWS セットアップ"
 expect_version "$setup" 040904e4 FileDescription "もふ電波NEWS setup"
 expect_version "$setup" 041103a4 ProductVersion "$version"

@@ -1,6 +1,7 @@
 """mofunews.exe under Wine, driven with the pointer: the drag by the title strip, the close
 and launch buttons, and a missing data file's message box."""
 
+import os
 import shutil
 import subprocess
 import tempfile
@@ -44,6 +45,22 @@ class ActionsTest(w.WineDesktopTest):
             self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
             time.sleep(0.3)
             self.assertEqual(program.geometry().position, position)
+
+    def test_a_move_that_reports_no_button_ends_the_drag(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            position = self.drag(program, 1, [(200, 150)])
+            frozen = program.shot()
+            # The button is still down for X and Wine; the move says it is not.
+            w.wine(os.environ["MOFUNEWS_BUTTONLESS_MOVE"], display=self.display)
+            h.poll(lambda: program.shot() != frozen, h.ACTION_TIMEOUT, 0.01, "the ticker to go on")
+            # The drag is over: the pointer, its button still held, no longer takes the window along.
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            time.sleep(0.3)
+            self.assertEqual(program.geometry().position, position)
+            self.display.xdotool("mouseup", 1)
 
     def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
         with self.display.start(files=FIXED_TEXT) as program:

@@ -1,7 +1,7 @@
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
 Japanese on a Japanese Windows (screenshots), the sign-in choice, and the refusal of a Windows
-older than 10 version 1607."""
+older than 10."""
 
 import contextlib
 import os
@@ -189,10 +189,14 @@ class InstallTest(w.WineDesktopTest):
         self.assertEqual((self.folder / "sample" / "Hinmei.sys").read_bytes(), (sample / "Hinmei.sys").read_bytes())
         self.assertTrue((self.folder / "Jinmei.sys").read_bytes().endswith(OWN_WORD + b"\r\n"))
 
+        # The uninstaller too closes a running toy, which would keep mofunews.exe from being removed.
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the ticker started again")
         w.wine(self.folder / "uninstall.exe", "/S", display=self.display)
         # The uninstaller runs on from a copy of itself: wait for what it removes.
         h.poll(lambda: not (self.folder / "uninstall.exe").exists() and not self.shortcut.exists(),
                h.ACTION_TIMEOUT, 0.1, "the uninstaller to remove the program and its shortcut")
+        self.assertEqual(self.ticker_windows(), [], "the uninstaller left the toy running")
         h.poll(lambda: self.installed() == ["Hinmei.sys", "Jinmei.sys"], h.ACTION_TIMEOUT, 0.1,
                f"only the edited files to remain (there are {self.installed()})")
         self.assertEqual(hinmei.read_bytes(), edited)
@@ -282,35 +286,38 @@ class InstallTest(w.WineDesktopTest):
         setup.wait(h.ACTION_TIMEOUT)
         self.assertEqual(self.installed(), [])
 
-    def test_refuses_windows_older_than_10_1607(self):
+    def test_windows_10_from_1507_on_and_nothing_older(self):
         ja = japanese_locale()
-        # Windows 8.1 by Wine's version setting; Windows 10 1511 by the registry Wine reports from.
-        older = [("8.1", [("add", SETUP_DEFAULTS, "Version", "win81")]),
-                 ("10 1511", [("delete", SETUP_DEFAULTS, "Version", None),
-                              ("add", VERSION_KEY, "CurrentVersion", "10.0"),
-                              ("add", VERSION_KEY, "CurrentBuildNumber", "10586")])]
+        # Windows 8.1 by Wine's version setting; Windows 10 1507 by the registry Wine reports from.
+        cases = [("8.1", [(SETUP_DEFAULTS, "Version", "win81")], False),
+                 ("10 1507", [(SETUP_DEFAULTS, "Version", None), (VERSION_KEY, "CurrentVersion", "10.0"),
+                              (VERSION_KEY, "CurrentBuildNumber", "10240")], True)]
         saved = {name: self.registry_value(VERSION_KEY, name) for name in ("CurrentVersion", "CurrentBuildNumber")}
         try:
-            for windows, changes in older:
+            for windows, changes, runs in cases:
                 with self.subTest(windows=windows):
-                    for action, key, name, value in changes:
-                        self.set_registry(key, name, value if action == "add" else None)
+                    for key, name, value in changes:
+                        self.set_registry(key, name, value)
                     status = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"],
                                              str(SETUP), "/S"], env=self.display.env(), capture_output=True,
                                             timeout=120).returncode
+                    if runs:
+                        self.assertEqual(status, 0)
+                        self.assertIn("mofunews.exe", self.installed())
+                        self.remove_install()
+                        continue
                     self.assertEqual((status, self.installed()), (3, []))
                     setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
                     box = h.poll(lambda: self.windows_named(SETUP_TITLE["ja"]), h.START_TIMEOUT, 0.1,
                                  "the message about the Windows version")[0][0]
-                    if windows == "8.1":
-                        self.save(self.settled_shot(box), "setup-ja-too-old")
+                    self.save(self.settled_shot(box), "setup-ja-too-old")
                     self.press(box, "Return")
                     self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 3)
                     log.seek(0)
                     texts = traced_message_boxes(log.read().decode(errors="replace"))
                     self.assertEqual(len(texts), 1, texts)
-                    self.assertTrue(texts[0].startswith("もふ電波NEWS は Windows 10 バージョン 1607 (ビルド 14393) 以降で"
-                                                        "動きます。この Windows では動かないため"), texts[0])
+                    self.assertTrue(texts[0].startswith("もふ電波NEWS は Windows 10 以降で動きます。この Windows では"
+                                                        "動かないため、何もインストールせずに"), texts[0])
                     self.assertEqual(self.installed(), [])
         finally:
             self.set_registry(SETUP_DEFAULTS, "Version", "win10")
