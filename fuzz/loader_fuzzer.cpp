@@ -18,10 +18,11 @@
 // on how lines end, nor on where a read of the file stops. Anything else, like the
 // sanitizers' reports, stops the run.
 
+#include "app/back.h"
 #include "core/failure.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
-#include "tests/unit/rig.h"
+#include "tests/unit/test_support.h"
 
 #include <array>
 #include <cerrno>
@@ -213,21 +214,34 @@ std::string load(NewsData& news, std::string_view input)
     return {};
 }
 
-void compose(mofu::testing::Rig& rig, std::string_view input)
+void compose(NewsData const& news, std::string_view input)
 {
     Draws draws(input);
-    rig.toolkit.width_of = [](std::string const& caption) { return static_cast<float>(caption.size() * 90); };
+    mofu::testing::FakeToolkit toolkit;
+    mofu::testing::ScriptedRandom random;
+    toolkit.width_of = [](std::string const& caption) { return static_cast<float>(caption.size() * 90); };
+    // Form_Load starts the ticker afresh for each headline; the tables are copied in once.
+    bool loaded = false;
+    auto back = std::make_unique<mofu::Back>(
+        toolkit, random,
+        [&](NewsData& into) {
+            if (!loaded)
+                into = news;
+            loaded = true;
+        },
+        [](std::string const& name) {
+            return mofu::platform::ProgramStart { name, {} };
+        });
     for (int h = 0; h < headlines; ++h) {
-        rig.back->state = mofu::Back::ticker_mode;
-        rig.back->substate = 0;
-        rig.random.pending.clear();
+        back->Form_Load();
+        random.pending.clear();
         // One draw picks the template, then at most one per part.
         for (int n = 0; n <= NewsData::parts_per_template; ++n)
-            rig.random.push({ draws.next() });
-        rig.tick();
-        if (rig.toolkit.caption != rig.back->msg)
+            random.push({ draws.next() });
+        back->Timer1_Timer();
+        if (toolkit.caption != back->msg())
             fault("the caption is not the headline");
-        rig.tick(); // one scroll step
+        back->Timer1_Timer(); // one scroll step
     }
 }
 
@@ -238,9 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // Set MOFUNEWS_FUZZ_VERBOSE to see each input's outcome when replaying files.
     static bool const verbose = std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
     std::string_view const input(reinterpret_cast<char const*>(data), size);
-    // Back holds the NewsData, some hundred kilobytes: both live on the heap.
-    auto rig = std::make_unique<mofu::testing::Rig>();
-    std::string const failure = load(rig->back->news, input);
+    // The tables are some hundred kilobytes: they live on the heap.
+    auto const news = std::make_unique<NewsData>();
+    std::string const failure = load(*news, input);
     if (verbose)
         std::fprintf(stderr, "%s%s\n", failure.empty() ? "" : "failure: ", failure.c_str());
 
@@ -249,19 +263,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::string const other_failure = load(*other, with_lf_line_ends(input));
         if (other_failure != failure)
             fault("with LF line ends the outcome differs:\n  as given: " + failure + "\n  with LF:  " + other_failure);
-        if (failure.empty() && !same_tables(rig->back->news, *other))
+        if (failure.empty() && !same_tables(*news, *other))
             fault("with LF line ends the tables differ");
     }
     if (!failure.empty())
         return 0;
 
-    check_tables(rig->back->news);
+    check_tables(*news);
     if (verbose)
-        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", rig->back->news.msg_num,
-            rig->back->news.word_max[0], rig->back->news.word_max[1], rig->back->news.word_max[2],
-            rig->back->news.word_max[3]);
+        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", news->msg_num, news->word_max[0],
+            news->word_max[1], news->word_max[2], news->word_max[3]);
     try {
-        compose(*rig, input);
+        compose(*news, input);
     } catch (std::exception const& e) {
         fault(std::string("composing after a successful load threw: ") + e.what());
     } catch (...) {

@@ -130,8 +130,14 @@ ProgramStart start_of(std::filesystem::path const& program, std::vector<std::fil
             if (is_program_file(wine) && access(wine.c_str(), X_OK) == 0)
                 return { wine, { program.string() } };
         }
+        return { program, {}, "wine" };
     }
     return { program, {} };
 }
+
+Family system_family() { return Family::posix; }
+
+// Only $PATH: the working folder is the caller's, and nothing else is searched.
+std::vector<FixedFolder> fixed_folders() { return {}; }
 
 }

@@ -59,6 +59,7 @@ private:
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
     void set_dpi(UINT dpi);
+    void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
     void release_frame();
     void paint(HDC target, RECT const& dirty);
@@ -93,6 +94,9 @@ private:
     bool m_in_tick = false;
     RECT m_tick_changes {}; // device pixels drawn again after the tick
     std::int64_t m_label_left = 0; // logical pixels
+    // Twips added to the pointer since a change of scale re-placed the window mid-drag.
+    float m_drag_shift_x = 0;
+    float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
 };

@@ -1,6 +1,7 @@
 """mofunews.exe under Wine, driven with the pointer: the drag by the title strip, the close
 and launch buttons, and a missing data file's message box."""
 
+import os
 import shutil
 import subprocess
 import tempfile
@@ -45,12 +46,28 @@ class ActionsTest(w.WineDesktopTest):
             time.sleep(0.3)
             self.assertEqual(program.geometry().position, position)
 
-    def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
+    def test_a_move_that_reports_no_button_ends_the_drag(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            position = self.drag(program, 1, [(200, 150)])
+            frozen = program.shot()
+            # The button is still down for X and Wine; the move says it is not.
+            w.wine(os.environ["MOFUNEWS_BUTTONLESS_MOVE"], display=self.display)
+            h.poll(lambda: program.shot() != frozen, h.ACTION_TIMEOUT, 0.01, "the ticker to go on")
+            # The drag is over: the pointer, its button still held, no longer takes the window along.
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            time.sleep(0.3)
+            self.assertEqual(program.geometry().position, position)
+            self.display.xdotool("mouseup", 1)
+
+    def test_a_drag_with_the_right_middle_and_side_buttons_and_a_double_press(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            for button in (3, 2):
+            for button in (3, 2, 8, 9):
                 with self.subTest(button=button):
                     self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)
@@ -76,6 +93,19 @@ class ActionsTest(w.WineDesktopTest):
             program.click(*h.center(h.CLOSE))
             self.assertEqual(program.wait_exit(), 0)
             self.assertNotIn("mofunews:", program.stderr())
+
+    def test_a_press_on_the_close_button_released_off_it_closes_nothing(self):
+        # The click rule is the logic's: the window must hand it the control under the release.
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            x, y = h.center(h.CLOSE)
+            self.display.xdotool("mousemove", *program.screen_point(x, y), "mousedown", 1,
+                                 "mousemove", *program.screen_point(x - 60, y - 20), "mouseup", 1)
+            # Twelve ticks: twice the countdown a click would have started.
+            time.sleep(0.6)
+            self.assertTrue(program.alive(), "a release off the button made a click")
+            program.click(x, y)
+            self.assertEqual(program.wait_exit(), 0)
 
     def test_the_launch_button_starts_the_companion_shown_normally_and_ends(self):
         with self.display.start(files=FIXED_TEXT) as program:
