@@ -34,6 +34,10 @@ struct FieldPosition {
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
 class FieldReader {
 public:
+    // The largest data file read: room for a headline of tens of megabytes, while a
+    // device or a runaway file stops at a bound that memory can hold.
+    static constexpr std::uintmax_t max_file_size = std::uintmax_t { 64 } << 20;
+
     // Opens `name` in `folder` (the working folder when empty).
     FieldReader(std::filesystem::path const& folder, std::string name);
     ~FieldReader();
@@ -79,6 +83,7 @@ private:
     std::size_t m_buffer_len = 0;
     bool m_eof = false;
     bool m_read_start = false;
+    std::uintmax_t m_bytes_read = 0;
 
     int m_line = 1;
     int m_fields_on_line = 0;

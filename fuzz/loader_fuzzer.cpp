@@ -10,7 +10,8 @@
 //
 // Oracles: a load either succeeds or throws mofu::Failure whose message begins with
 // the file's name (or "cannot open"/"cannot read" and the quoted name) and, read as
-// the C string what() hands on, shows any field it quotes whole. After a success the
+// the C string what() hands on, shows any field it quotes whole (the message taken
+// apart by its structure, fuzz_input.h). Messages are read in English. After a success the
 // tables must be what the composer relies on, and 50 headlines, drawn from the input's
 // hash with 0 and just below 1 mixed in, must compose without any exception. The same
 // files with every line end (CR LF, CR, LF) written as LF must load to the same tables
@@ -19,6 +20,7 @@
 // sanitizers' reports, stops the run.
 
 #include "app/failure.h"
+#include "app/messages.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/unit/rig.h"
@@ -199,11 +201,8 @@ std::string load(NewsData& news, std::string_view input)
         if (message.empty() || !starts_with_a_file_name(message))
             fault("a failure that names no file: " + message);
         // what() is a C string: a NUL in the field shown would end the message inside its quotes.
-        if (auto const found = message.find("but found "); found != std::string::npos) {
-            std::string_view const shown = std::string_view(message).substr(found + 10);
-            if (!shown.starts_with("bytes ") && !(shown.size() >= 2 && shown.front() == '"' && shown.back() == '"'))
-                fault("the field shown in the message is cut short: " + message);
-        }
+        if (mofu::fuzzing::field_shown_in(message) == mofu::fuzzing::Shown::broken)
+            fault("the field shown in the message is cut short: " + message);
         return message;
     } catch (std::exception const& e) {
         fault(std::string("load_news threw something other than mofu::Failure: ") + e.what());
@@ -236,7 +235,11 @@ void compose(mofu::testing::Rig& rig, std::string_view input)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     // Set MOFUNEWS_FUZZ_VERBOSE to see each input's outcome when replaying files.
-    static bool const verbose = std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
+    static bool const verbose = [] {
+        // The structure of a message is checked in the words it is written in.
+        mofu::set_message_language(mofu::platform::Language::english);
+        return std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
+    }();
     std::string_view const input(reinterpret_cast<char const*>(data), size);
     // Back holds the NewsData, some hundred kilobytes: both live on the heap.
     auto rig = std::make_unique<mofu::testing::Rig>();

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iconv.h>
 #include <memory>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -72,7 +74,40 @@ Language user_language()
     return language_from_variables(variable("LANGUAGE"), locale);
 }
 
-std::FILE* open_for_reading(std::filesystem::path const& path) { return std::fopen(path.c_str(), "rb"); }
+OpenedFile open_regular_file(std::filesystem::path const& path)
+{
+    auto const failed = [](int error) { return OpenedFile { nullptr, OpenedFile::Refusal::error, error, 0 }; };
+    OpenedFile const not_regular { nullptr, OpenedFile::Refusal::not_regular, 0, 0 };
+    // Asked before opening: open() refuses a socket with a reason that does not say so.
+    struct stat named { };
+    if (stat(path.c_str(), &named) != 0)
+        return failed(errno);
+    if (!S_ISREG(named.st_mode))
+        return not_regular;
+    // Should a pipe take the file's place after the question, this open does not wait for a writer.
+    int const fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    auto const closed = [fd](OpenedFile refused) {
+        int const error = errno;
+        ::close(fd);
+        if (refused.refusal == OpenedFile::Refusal::error)
+            refused.error = error;
+        return refused;
+    };
+    struct stat opened { };
+    if (fstat(fd, &opened) != 0)
+        return closed(failed(0));
+    if (!S_ISREG(opened.st_mode))
+        return closed(not_regular);
+    int const flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return closed(failed(0));
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        return closed(failed(0));
+    return { file, OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
+}
 
 std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
 {

@@ -7,10 +7,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace mofu::testing {
 namespace {
@@ -253,6 +261,92 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
     EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
         "cannot open \"None.sys\" in the working folder " + std::filesystem::canonical(folder.path).string()
             + ": No such file or directory");
+}
+
+// What stands in a data file's place when it is no file: each is refused at the open,
+// with no wait (a pipe with no writer would block a plain open for good) and no read.
+TEST(FieldReaderOpen, OnlyARegularFileIsRead)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make; // makes the file at this path
+        std::string cause;
+    };
+    std::string const not_regular = "it is not a regular file but a device, a pipe or a socket";
+    std::vector<Case> const cases {
+#ifdef _WIN32
+    // Device names reach the device wherever they stand; the folder "\\.\" names it unmistakably.
+#else
+        { "a pipe with no writer", [](auto const& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, not_regular },
+        { "a link to a device that never ends",
+            [](auto const& path) { std::filesystem::create_symlink("/dev/zero", path); }, not_regular },
+        { "a socket",
+            [](auto const& path) {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(path.native().size(), sizeof address.sun_path);
+                path.native().copy(address.sun_path, path.native().size());
+                int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                ASSERT_GE(fd, 0);
+                EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+                close(fd);
+            },
+            not_regular },
+        { "a loop of links",
+            [](auto const& path) {
+                std::filesystem::create_symlink(path.filename().string() + ".2", path);
+                std::filesystem::create_symlink(path.filename(), path.string() + ".2");
+            },
+            "Too many levels of symbolic links" },
+#endif
+        // Sparse: the size is there, the gigabytes are not.
+        { "a file of 5 GiB",
+            [](auto const& path) {
+                std::ofstream(path, std::ios::binary) << "word\r\n";
+                std::filesystem::resize_file(path, std::uintmax_t { 5 } << 30);
+            },
+            "it is 5,368,709,120 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)" },
+        { "one byte over the bound",
+            [](auto const& path) {
+                std::ofstream(path, std::ios::binary) << "word\r\n";
+                std::filesystem::resize_file(path, FieldReader::max_file_size + 1);
+            },
+            "it is 67,108,865 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.make(folder.path / file_name);
+        EXPECT_EQ(failure_of([&] { FieldReader(folder.path, file_name); }),
+            std::string("cannot open \"") + file_name + "\" in the working folder " + folder.path.string() + ": "
+                + c.cause);
+    }
+#ifdef _WIN32
+    EXPECT_THAT(failure_of([] { FieldReader("\\\\.\\", "NUL"); }), HasSubstr(": " + not_regular));
+#endif
+}
+
+TEST(FieldReaderOpen, AFileAtTheBoundOpens)
+{
+    TempFolder folder;
+    folder.write(file_name, "word\r\n");
+    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size);
+    FieldReader reader(folder.path, file_name);
+    EXPECT_EQ(reader.read_text("the word"), "word");
+}
+
+// The size asked at the open bounds nothing when the file grows afterwards: the reads count too.
+TEST(FieldReaderOpen, AFileThatGrowsPastTheBoundWhileReadIsRefused)
+{
+    TempFolder folder;
+    folder.write(file_name, "word\r\n");
+    FieldReader reader(folder.path, file_name);
+    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size + (1 << 20));
+    EXPECT_EQ(reader.read_text("the word"), "word");
+    // The rest is one field of NUL bytes: it is cut off at the bound instead of being held whole.
+    EXPECT_THAT(failure_of([&] { reader.read_text("the word"); }),
+        HasSubstr(std::string("cannot read \"") + file_name
+            + "\" at line 2: the file goes on past 67,108,864 bytes, the most a data file may hold (64 MiB)"));
 }
 
 }

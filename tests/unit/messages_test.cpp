@@ -223,7 +223,7 @@ std::string const hint_ja = "ファイルが UTF-8 で保存されているよ�
 TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
 {
     std::string const utf8_words = "見出し\r\n猫\r\n"; // UTF-8 as an editor saves it
-    // 21 plain parts on one line; the 22nd is due on the next.
+    // 21 plain parts on one line; the 22nd is due on the next, and the count of 22 is named.
     std::string twenty_one_parts;
     for (int n = 0; n < 21; ++n)
         twenty_one_parts += n == 0 ? "A,0" : ",A,0";
@@ -304,13 +304,13 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
             "0～20 "
             "の外です" },
         { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
-            "mofunews.sys, line 3, field 1: template 1 has 22 parts; a template holds at most 21",
-            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
+            "mofunews.sys, line 1, field 1: template 1 has 22 parts; a template holds at most 21",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
             "です。一つのテンプレートに入れられる部"
             "分は 21 までです" },
         { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
-            "mofunews.sys, line 513, field 1: a 256th template; the file holds at most 255 templates",
-            "mofunews.sys の 513 行目、1 番目の項目：256 "
+            "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates",
+            "mofunews.sys の 511 行目、1 番目の項目：256 "
             "番目のテンプレートがあります。ファイルに入れられるテンプレートは "
             "255 までです" },
     };
