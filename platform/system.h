@@ -69,11 +69,12 @@ std::vector<std::filesystem::path> search_folders(std::string_view path_variable
 // The value of the program search path of this process, UTF-8.
 std::string path_variable();
 
-// True for a file that the system may start as a program.
+// True for a file that the system may start as a program, by itself or through the loader
+// it needs here (on Linux an executable, or a Windows program, executable or not).
 bool is_program_file(std::filesystem::path const& path);
 
 // How a found program file is started: itself, or through the loader it needs here
-// (a Windows program through wine, where wine is in `folders`).
+// (a Windows program through wine, an executable in an absolute folder of `folders`).
 struct ProgramStart {
     std::filesystem::path program;
     std::vector<std::string> arguments;

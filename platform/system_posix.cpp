@@ -29,11 +29,18 @@ iconv_t cp932_converter()
     return converter.get();
 }
 
+// The "MZ" that every Windows program begins with.
 bool is_windows_program(std::filesystem::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
     char magic[2] {};
     return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool is_executable_file(std::filesystem::path const& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
 }
@@ -153,16 +160,19 @@ bool is_folder(std::filesystem::path const& path)
 
 bool is_program_file(std::filesystem::path const& path)
 {
+    // A Windows program counts without an execute bit, which an unzipped .exe seldom has: wine starts it.
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return is_executable_file(path) || (std::filesystem::is_regular_file(path, ec) && is_windows_program(path));
 }
 
 ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders)
 {
     if (is_windows_program(program)) {
         for (auto const& folder : folders) {
-            auto wine = folder / "wine";
-            if (is_program_file(wine) && access(wine.c_str(), X_OK) == 0)
+            // A relative entry would find a "wine" in whatever folder the toy starts in, the data folder too.
+            if (!folder.is_absolute())
+                continue;
+            if (auto wine = folder / "wine"; is_executable_file(wine))
                 return { wine, { program.string() } };
         }
     }
