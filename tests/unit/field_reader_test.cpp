@@ -166,6 +166,14 @@ TEST(FieldReaderNumber, ReadsSixteenBitWholeNumbers)
     }
 }
 
+std::string repeated(std::string const& text, int times)
+{
+    std::string out;
+    for (int n = 0; n < times; ++n)
+        out += text;
+    return out;
+}
+
 TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
 {
     struct Case {
@@ -173,11 +181,28 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
         std::string shown;
     };
     std::vector<Case> const cases {
-        { ",5", "\"\"" }, { " \t,5", "\"\"" }, { "\"\"", "\"\"" }, { "1.5", "\"1.5\"" }, { "0x10", "\"0x10\"" },
-        { "1e3", "\"1e3\"" }, { "40000", "\"40000\"" }, { "32768", "\"32768\"" }, { "-32769", "\"-32769\"" },
-        { "99999999999999999999", "\"99999999999999999999\"" }, { "--5", "\"--5\"" }, { "+-5", "\"+-5\"" },
-        { "- 5", "\"- 5\"" }, { "-", "\"-\"" }, { "1 2", "\"1 2\"" }, { "abc", "\"abc\"" },
+        { ",5", "\"\"" },
+        { " \t,5", "\"\"" },
+        { "\"\"", "\"\"" },
+        { "1.5", "\"1.5\"" },
+        { "0x10", "\"0x10\"" },
+        { "1e3", "\"1e3\"" },
+        { "40000", "\"40000\"" },
+        { "32768", "\"32768\"" },
+        { "-32769", "\"-32769\"" },
+        { "99999999999999999999", "\"99999999999999999999\"" },
+        { "--5", "\"--5\"" },
+        { "+-5", "\"+-5\"" },
+        { "- 5", "\"- 5\"" },
+        { "-", "\"-\"" },
+        { "1 2", "\"1 2\"" },
+        { "abc", "\"abc\"" },
         { "\x82\x50", "\"\uFF11\"" }, // a full-width digit is no digit
+        // A long field is shown by its first 40 bytes; a cut inside a double-byte character shows one byte less.
+        { repeated("\x82\xA0", 20), "\"" + repeated("\u3042", 20) + "\"" },
+        { repeated("\x82\xA0", 21), "\"" + repeated("\u3042", 20) + "...\"" },
+        { "a" + repeated("\x82\xA0", 20), "\"a" + repeated("\u3042", 19) + "...\"" },
+        { std::string(41, 'x'), "\"" + std::string(40, 'x') + "...\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);

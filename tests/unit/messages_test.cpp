@@ -74,6 +74,10 @@ TEST(MessageLanguage, IsChosenAsGettextChoosesFromTheVariables)
         { "fr:ja_JP:en", "en_GB.UTF-8", Language::japanese },
         { "fr:de", "ja_JP.UTF-8", Language::english },
         { ":ja:", "de_DE", Language::japanese },
+        // A modifier after @ names a variant of the language: en@quot is English with curly quotes.
+        { "en@quot:ja", "ja_JP.UTF-8", Language::english },
+        { "ja@cjknarrow:en", "en_US.UTF-8", Language::japanese },
+        { "", "ja@cjknarrow", Language::japanese },
         // With the C locale the list is ignored, as gettext ignores it.
         { "ja", "C", Language::english },
         { "ja", "", Language::english },
