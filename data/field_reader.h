@@ -31,6 +31,7 @@ struct FieldPosition {
 //    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark
 //    at the start is refused at once).
 //  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
+//  - Only a regular file of at most max_file_size bytes is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
 class FieldReader {
 public:
