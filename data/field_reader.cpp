@@ -115,8 +115,8 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     m_file = opened.file;
     if (opened.size > max_file_size) {
         close();
-        throw refused(message("it is {1} bytes long, but a data file may be at most {2} bytes (64 MiB)",
-            { grouped(opened.size), grouped(max_file_size) }));
+        throw refused(message("it is {1} bytes long, but a data file may be at most {2} bytes ({3} MiB)",
+            { grouped(opened.size), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     }
 }
 
@@ -146,8 +146,8 @@ void FieldReader::refill()
     // The size was asked at the open, but a file can grow meanwhile, or not know its size.
     if (m_bytes_read > max_file_size)
         throw Failure(message("cannot read \"{1}\" at line {2}: the file goes on past {3} bytes, the most a data "
-                              "file may hold (64 MiB)",
-            { m_name, std::to_string(m_line), grouped(max_file_size) }));
+                              "file may hold ({4} MiB)",
+            { m_name, std::to_string(m_line), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     if (m_buffer_len == 0) {
         if (std::ferror(m_file))
             throw Failure(message(

@@ -35,9 +35,10 @@ struct FieldPosition {
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
 class FieldReader {
 public:
-    // The largest data file read: room for a headline of tens of megabytes, while a
-    // device or a runaway file stops at a bound that memory can hold.
-    static constexpr std::uintmax_t max_file_size = std::uintmax_t { 64 } << 20;
+    // The largest data file read: room for a headline of ten megabytes and more, while a
+    // runaway file stops at a bound that memory holds (a shown headline takes some ten
+    // times its file's size).
+    static constexpr std::uintmax_t max_file_size = std::uintmax_t { 16 } << 20;
 
     // Opens `name` in `folder` (the working folder when empty).
     FieldReader(std::filesystem::path const& folder, std::string name);

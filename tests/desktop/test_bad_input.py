@@ -319,7 +319,7 @@ class BadInputTest(h.DesktopTest):
              "Too many levels of symbolic links"),
             # Sparse: the size is there, the gigabytes are not.
             ("a file of 5 GiB", ["truncate -s 5G {name}"],
-             "it is 5,368,709,120 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)"),
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
         ]
         for index, name in enumerate(h.DATA_FILES):
             # Each file once, each kind of thing twice: the check is the same for every file.
@@ -388,9 +388,9 @@ class BadInputTest(h.DesktopTest):
                 print(f"\n[bad input] UTF-8 {TEMPLATE_FILE} ({case}): {line}", flush=True)
 
     def test_huge_file_fails_before_it_is_read(self):
-        # Just under the 64 MiB a data file may hold: refused for what it says, not for its size.
-        size = 60 * 1024 * 1024
-        # Made one at a time: each is 60 MiB.
+        # Just under the 16 MiB a data file may hold: refused for what it says, not for its size.
+        size = 15 * 1024 * 1024
+        # Made one at a time: each is 15 MiB.
         cases = [
             ("Do.sys", lambda: b"heading\r\n" + b"w\r\n" * (size // 3),
              "mofunews: Do.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words"),

@@ -330,13 +330,13 @@ TEST(FieldReaderOpen, OnlyARegularFileIsRead)
                 std::ofstream(path, std::ios::binary) << "word\r\n";
                 std::filesystem::resize_file(path, std::uintmax_t { 5 } << 30);
             },
-            "it is 5,368,709,120 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)" },
+            "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)" },
         { "one byte over the bound",
             [](auto const& path) {
                 std::ofstream(path, std::ios::binary) << "word\r\n";
                 std::filesystem::resize_file(path, FieldReader::max_file_size + 1);
             },
-            "it is 67,108,865 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)" },
+            "it is 16,777,217 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +371,7 @@ TEST(FieldReaderOpen, AFileThatGrowsPastTheBoundWhileReadIsRefused)
     // The rest is one field of NUL bytes: it is cut off at the bound instead of being held whole.
     EXPECT_THAT(failure_of([&] { reader.read_text("the word"); }),
         HasSubstr(std::string("cannot read \"") + file_name
-            + "\" at line 2: the file goes on past 67,108,864 bytes, the most a data file may hold (64 MiB)"));
+            + "\" at line 2: the file goes on past 16,777,216 bytes, the most a data file may hold (16 MiB)"));
 }
 
 }

@@ -11,11 +11,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace mofu::testing {
 namespace {
@@ -209,6 +214,12 @@ std::string load_failure_in(Language language, FailureCase const& c)
             std::filesystem::remove(folder.path / name);
         else if (bytes == "<folder>")
             std::filesystem::remove(folder.path / name), std::filesystem::create_directory(folder.path / name);
+        else if (bytes == "<20 MiB>") // sparse
+            std::filesystem::resize_file(folder.path / name, std::uintmax_t { 20 } << 20);
+#ifndef _WIN32
+        else if (bytes == "<pipe>")
+            std::filesystem::remove(folder.path / name), mkfifo((folder.path / name).c_str(), 0644);
+#endif
         else
             folder.write(name, bytes);
     }
@@ -238,6 +249,19 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです" },
+        { "a file over the bound", { { "Do.sys", "<20 MiB>" } },
+            "cannot open \"Do.sys\" in the working folder <folder>: it is 20,971,520 bytes long, but a data file may "
+            "be at most 16,777,216 bytes (16 MiB)",
+            "作業フォルダー <folder> の「Do.sys」を開けません：サイズが 20,971,520 バイトあります。データファイルは "
+            "16,777,216 バイト（16 MiB）までです" },
+#ifndef _WIN32
+        { "a pipe in place of a file", { { "Syozai.sys", "<pipe>" } },
+            "cannot open \"Syozai.sys\" in the working folder <folder>: it is not a regular file but a device, a pipe "
+            "or a socket",
+            "作業フォルダー <folder> "
+            "の「Syozai.sys」を開けません：通常のファイルではなく、デバイス、パイプまたはソケット"
+            "です" },
+#endif
         { "an empty template file", { { "mofunews.sys", "" } },
             "mofunews.sys: the file holds no field, but the count of template 1 was expected",
             "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部分の数があるはずでした）" },

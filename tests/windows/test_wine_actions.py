@@ -137,7 +137,7 @@ class ActionsTest(w.WineDesktopTest):
              "Too many levels of symbolic links"),
             # Sparse: the size is there, the gigabytes are not.
             ("mofunews.sys", "a file of 5 GiB", sparse_file,
-             "it is 5,368,709,120 bytes long, but a data file may be at most 67,108,864 bytes (64 MiB)"),
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
         ]
         for name, what, make, cause in cases:
             with self.subTest(file=name, what=what), self.display.start(files={name: make}) as program:
