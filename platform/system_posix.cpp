@@ -83,37 +83,37 @@ Language user_language()
 
 OpenedFile open_regular_file(std::filesystem::path const& path)
 {
-    auto const failed = [](int error) { return OpenedFile { nullptr, OpenedFile::Refusal::error, error, 0 }; };
-    OpenedFile const not_regular { nullptr, OpenedFile::Refusal::not_regular, 0, 0 };
-    // Asked before opening: open() refuses a socket with a reason that does not say so.
+    using Refusal = OpenedFile::Refusal;
+    // Asked before opening: opening a device may act on it, and open() refuses a socket
+    // with a reason that does not say so.
     struct stat named { };
     if (stat(path.c_str(), &named) != 0)
-        return failed(errno);
+        return { nullptr, Refusal::error, errno, 0 };
     if (!S_ISREG(named.st_mode))
-        return not_regular;
+        return { nullptr, Refusal::not_regular, 0, 0 };
     // Should a pipe take the file's place after the question, this open does not wait for a writer.
     int const fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return failed(errno);
-    auto const closed = [fd](OpenedFile refused) {
-        int const error = errno;
+        return { nullptr, Refusal::error, errno, 0 };
+    // Closes the descriptor, keeping the errno of the call that failed.
+    auto const refuse = [fd](Refusal refusal) {
+        int const error = refusal == Refusal::error ? errno : 0;
         ::close(fd);
-        if (refused.refusal == OpenedFile::Refusal::error)
-            refused.error = error;
-        return refused;
+        return OpenedFile { nullptr, refusal, error, 0 };
     };
     struct stat opened { };
     if (fstat(fd, &opened) != 0)
-        return closed(failed(0));
+        return refuse(Refusal::error);
     if (!S_ISREG(opened.st_mode))
-        return closed(not_regular);
+        return refuse(Refusal::not_regular);
+    // Reads behave as ever from here: a regular file never makes them wait anyway.
     int const flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return closed(failed(0));
+        return refuse(Refusal::error);
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr)
-        return closed(failed(0));
-    return { file, OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
+        return refuse(Refusal::error);
+    return { file, Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
 }
 
 std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
