@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/messages.h"
+#include "data/hints.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -107,8 +108,13 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     switch (opened.refusal) {
     case platform::OpenedFile::Refusal::none:
         break;
-    case platform::OpenedFile::Refusal::error:
-        throw refused(system_error_text(opened.error));
+    case platform::OpenedFile::Refusal::error: {
+        Failure failure = refused(system_error_text(opened.error));
+        if (opened.error == ENOENT)
+            throw Failure(with_sample_folder(
+                failure.what(), folder.empty() ? platform::working_folder() : platform::absolute_path(folder)));
+        throw failure;
+    }
     case platform::OpenedFile::Refusal::not_regular:
         throw refused(message("it is not a regular file but a device, a pipe or a socket"));
     }
@@ -156,10 +162,7 @@ void FieldReader::refill()
     }
     if (!m_read_start) {
         m_read_start = true;
-        // A byte-order mark tells the encoding for certain, before any field reads as garbage.
-        if (std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len)
-                .starts_with(utf8_byte_order_mark))
-            fail_at({ 1, 1 }, utf8_hint());
+        check_encoding_at_start(std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len));
     }
     auto const filled = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffer_len);
     if (auto const mark = std::find(m_buffer.begin(), filled, dos_end_of_file); mark != filled) {
@@ -168,11 +171,14 @@ void FieldReader::refill()
     }
 }
 
-std::string FieldReader::utf8_hint() const
+// A byte-order mark, or UTF-16's NULs, tell the encoding before any field reads as garbage;
+// looked at before a Ctrl-Z cuts the text, as UTF-16 may hold a 1A byte in any character.
+void FieldReader::check_encoding_at_start(std::string_view head) const
 {
-    return message("the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example "
-                   "with \"iconv -f UTF-8 -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
-        { m_name });
+    if (head.starts_with(utf8_byte_order_mark))
+        fail_at({ 1, 1 }, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
+    if (auto const utf16 = utf16_at_start(head))
+        fail_at({ 1, 1 }, encoding_hint(*utf16, m_name, platform::system_family()));
 }
 
 int FieldReader::peek()
@@ -281,7 +287,7 @@ std::string FieldReader::decode(std::string const& bytes) const
     if (decoded.fault == platform::Cp932Text::Fault::no_decoder)
         throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
     if (decoded.fault != platform::Cp932Text::Fault::none && looks_like_utf8(bytes))
-        fail_at(m_last, utf8_hint());
+        fail_at(m_last, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
     switch (decoded.fault) {
     case platform::Cp932Text::Fault::none:
     case platform::Cp932Text::Fault::no_decoder:

@@ -28,8 +28,8 @@ struct FieldPosition {
 //  - A number is an optional sign and decimal digits in -32768..32767, quoted or not.
 //  - Each field is split on the single-byte syntax first and then decoded whole;
 //    bytes that are not valid code page 932 are an error naming them, or saying
-//    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark
-//    at the start is refused at once).
+//    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark,
+//    or UTF-16 by its mark or its NUL bytes, at the start is refused at once).
 //  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
 //  - Only a regular file of at most max_file_size bytes is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
@@ -75,7 +75,7 @@ private:
     std::string read_raw(std::string_view what);
     std::string decode(std::string const& bytes) const;
     std::string shown_in_message(std::string const& bytes) const;
-    std::string utf8_hint() const;
+    void check_encoding_at_start(std::string_view head) const;
     bool reads_as_text(std::string const& bytes) const;
 
     std::string m_name;

@@ -12,20 +12,19 @@
 // the file's name (or "cannot open"/"cannot read" and the quoted name) and, read as
 // the C string what() hands on, shows any field it quotes whole (the message taken
 // apart by its structure, fuzz_input.h). Messages are read in English. After a success the
-// tables must be what the composer relies on: the window's first tick must show the
-// headline it composes, and 50 more headlines, drawn from the input's hash with 0 and
-// just below 1 mixed in, must compose without any exception. The same
+// tables must be what the composer relies on, and 50 headlines, drawn from the input's
+// hash with 0 and just below 1 mixed in, must compose without any exception. The same
 // files with every line end (CR LF, CR, LF) written as LF must load to the same tables
 // or fail with the same message: the line and field a message names must not depend
 // on how lines end, nor on where a read of the file stops. Anything else, like the
 // sanitizers' reports, stops the run.
 
+#include "app/back.h"
 #include "core/failure.h"
 #include "core/messages.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
-#include "tests/unit/rig.h"
-#include "ticker/headline_composer.h"
+#include "tests/unit/test_support.h"
 
 #include <array>
 #include <cerrno>
@@ -214,28 +213,34 @@ std::string load(NewsData& news, std::string_view input)
     return {};
 }
 
-void compose(mofu::testing::Rig& rig, std::string_view input)
+void compose(NewsData const& news, std::string_view input)
 {
     Draws draws(input);
-    auto const draw_one_headline = [&] {
-        rig.random.pending.clear();
+    mofu::testing::FakeToolkit toolkit;
+    mofu::testing::ScriptedRandom random;
+    toolkit.width_of = [](std::string const& caption) { return static_cast<float>(caption.size() * 90); };
+    // Form_Load starts the ticker afresh for each headline; the tables are copied in once.
+    bool loaded = false;
+    auto back = std::make_unique<mofu::Back>(
+        toolkit, random,
+        [&](NewsData& into) {
+            if (!loaded)
+                into = news;
+            loaded = true;
+        },
+        [](std::string const& name) {
+            return mofu::platform::ProgramStart { name, {} };
+        });
+    for (int h = 0; h < headlines; ++h) {
+        back->Form_Load();
+        random.pending.clear();
         // One draw picks the template, then at most one per part.
         for (int n = 0; n <= NewsData::parts_per_template; ++n)
-            rig.random.push({ draws.next() });
-    };
-    // Through the window once: the first tick composes the headline it shows, the next one scrolls it.
-    rig.toolkit.width_of = [](std::string const& caption) { return static_cast<float>(caption.size() * 90); };
-    rig.start_ticker();
-    draw_one_headline();
-    rig.tick();
-    if (rig.toolkit.caption != rig.back->msg())
-        fault("the caption is not the headline");
-    rig.tick();
-    // Then headline after headline, slots carried over, from the composer the window uses.
-    mofu::HeadlineComposer composer;
-    for (int h = 0; h < headlines; ++h) {
-        draw_one_headline();
-        composer.compose(rig.back->news(), rig.random);
+            random.push({ draws.next() });
+        back->Timer1_Timer();
+        if (toolkit.caption != back->msg())
+            fault("the caption is not the headline");
+        back->Timer1_Timer(); // one scroll step
     }
 }
 
@@ -250,10 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         return std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
     }();
     std::string_view const input(reinterpret_cast<char const*>(data), size);
-    // The rig and Back each hold a NewsData, some hundred kilobytes: they live on the heap.
-    // The rig's tables are the news its Back loads at start-up.
-    auto rig = std::make_unique<mofu::testing::Rig>();
-    std::string const failure = load(rig->news, input);
+    // The tables are some hundred kilobytes: they live on the heap.
+    auto const news = std::make_unique<NewsData>();
+    std::string const failure = load(*news, input);
     if (verbose)
         std::fprintf(stderr, "%s%s\n", failure.empty() ? "" : "failure: ", failure.c_str());
 
@@ -262,18 +266,18 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::string const other_failure = load(*other, with_lf_line_ends(input));
         if (other_failure != failure)
             fault("with LF line ends the outcome differs:\n  as given: " + failure + "\n  with LF:  " + other_failure);
-        if (failure.empty() && !same_tables(rig->news, *other))
+        if (failure.empty() && !same_tables(*news, *other))
             fault("with LF line ends the tables differ");
     }
     if (!failure.empty())
         return 0;
 
-    check_tables(rig->news);
+    check_tables(*news);
     if (verbose)
-        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", rig->news.msg_num, rig->news.word_max[0],
-            rig->news.word_max[1], rig->news.word_max[2], rig->news.word_max[3]);
+        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", news->msg_num, news->word_max[0],
+            news->word_max[1], news->word_max[2], news->word_max[3]);
     try {
-        compose(*rig, input);
+        compose(*news, input);
     } catch (std::exception const& e) {
         fault(std::string("composing after a successful load threw: ") + e.what());
     } catch (...) {

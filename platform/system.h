@@ -25,6 +25,10 @@ struct Cp932Text {
 // Microsoft's Shift-JIS (Windows-31J), decoded by the system's own converter.
 Cp932Text decode_cp932(std::string_view bytes);
 
+// The kind of system this build runs on, for hints that name its own tools.
+enum class Family { posix, windows };
+Family system_family();
+
 // The language the user reads messages in, from the system's settings.
 enum class Language { english, japanese };
 Language user_language();
@@ -63,8 +67,17 @@ struct OpenedFile {
 OpenedFile open_regular_file(std::filesystem::path const& path);
 
 // The folders a program named without one is looked for in, in order, from a
-// search-path variable's value ($PATH here, %PATH% on Windows).
+// search-path variable's value ($PATH here, %PATH% on Windows), after fixed_folders().
 std::vector<std::filesystem::path> search_folders(std::string_view path_variable);
+
+// The folders searched before the search path's, in order, with what each is: on
+// Windows the program's own folder and the system folders, on POSIX systems none.
+struct FixedFolder {
+    enum class Role { program, system };
+    Role role;
+    std::filesystem::path folder;
+};
+std::vector<FixedFolder> fixed_folders();
 
 // The value of the program search path of this process, UTF-8.
 std::string path_variable();
@@ -78,6 +91,8 @@ bool is_program_file(std::filesystem::path const& path);
 struct ProgramStart {
     std::filesystem::path program;
     std::vector<std::string> arguments;
+    // The loader the program needs and `folders` lack ("wine"): it cannot be started.
+    std::string missing_loader = {};
 };
 ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders);
 

@@ -175,8 +175,14 @@ ProgramStart start_of(std::filesystem::path const& program, std::vector<std::fil
             if (auto wine = folder / "wine"; is_executable_file(wine))
                 return { wine, { program.string() } };
         }
+        return { program, {}, "wine" };
     }
     return { program, {} };
 }
+
+Family system_family() { return Family::posix; }
+
+// Only $PATH: the working folder is the caller's, and nothing else is searched.
+std::vector<FixedFolder> fixed_folders() { return {}; }
 
 }

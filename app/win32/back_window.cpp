@@ -374,7 +374,8 @@ void BackWindow::start_program(std::string const& name, platform::ProgramStart c
             program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)
         == FALSE) {
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
-            { name, platform::utf8_of(start.program), system_error_text(GetLastError()) }));
+            { name, platform::utf8_of(start.program),
+                system_error_text(GetLastError(), platform::utf8_of(start.program)) }));
     }
     // The click was ours, so the companion may take the focus.
     AllowSetForegroundWindow(started.dwProcessId);

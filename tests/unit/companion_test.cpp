@@ -64,13 +64,17 @@ TEST(Companion, PathIsSearchedInOrderWhenTheWorkingFolderHasNone)
     EXPECT_EQ(start.program, folder.path / "second" / name);
 }
 
-TEST(Companion, AWindowsProgramRunsThroughWineWhenWineIsThere)
+TEST(Companion, AWindowsProgramRunsThroughWineAndCannotRunWithoutIt)
 {
     TempFolder folder;
     make_program(folder, std::string("work/") + name, std::string("MZ\x90\x00", 4));
-    auto const without_wine = resolve_program(name, folder.path / "work", (folder.path / "bin").string());
-    EXPECT_EQ(without_wine.program, folder.path / "work" / name);
-    EXPECT_TRUE(without_wine.arguments.empty());
+    // Without wine it cannot start at all: said so, rather than the system's "permission denied".
+    std::string const without_wine
+        = failure_of([&] { resolve_program(name, folder.path / "work", (folder.path / "bin").string()); });
+    EXPECT_EQ(without_wine,
+        "cannot start the companion program \"mofu_ver1.0.exe\" (" + (folder.path / "work" / name).string()
+            + "): it is a Windows program, which needs wine to run here, and wine is in none of the folders of PATH; "
+              "install wine (on Debian: sudo apt-get install wine)");
 
     make_program(folder, "bin/wine", "#!/bin/sh\n");
     auto const with_wine = resolve_program(name, folder.path / "work", (folder.path / "bin").string());
@@ -122,10 +126,13 @@ TEST(Companion, OnlyAProgramIsTakenAndTheSearchGoesOnPastAnythingElse)
             std::filesystem::create_directories(folder.path / "work");
             make_file(folder, std::string(first) + "/" + name, c.bytes, c.mode);
             make_program(folder, std::string("later/") + name, "#!/bin/sh\n");
-            std::string const path = (folder.path / "early").string() + ":" + (folder.path / "later").string();
+            make_program(folder, "tools/wine", "#!/bin/sh\n");
+            std::string const path = (folder.path / "early").string() + ":" + (folder.path / "later").string() + ":"
+                + (folder.path / "tools").string();
 
             auto const start = resolve_program(name, folder.path / "work", path);
 
+            // A Windows program is started through wine, as its argument.
             auto const expected = c.taken ? folder.path / first / name : folder.path / "later" / name;
             EXPECT_EQ(start.arguments.empty() ? start.program : std::filesystem::path(start.arguments.at(0)), expected);
         }

@@ -1,5 +1,6 @@
 #include "core/failure.h"
 #include "data/field_reader.h"
+#include "data/hints.h"
 #include "tests/unit/test_support.h"
 
 #include <gmock/gmock.h>
@@ -239,6 +240,15 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
             { "fields.sys, line 1, field 1: ", "bytes 82 7F at byte 3 of the field are not valid Shift-JIS" } },
         { "single bytes no character starts with", "\xA0,\xFD", 0, false,
             { "fields.sys, line 1, field 1: ", "bytes A0 at byte 1 of the field are not valid Shift-JIS" } },
+        // Windows' own table maps these four to private-use characters; iconv and Wine refuse them.
+        { "A0 after a character", "\x82\xA0\xA0z", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes A0 7A at byte 3 of the field are not valid Shift-JIS" } },
+        { "FD after a character", "a\xFD", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes FD at byte 2 of the field are not valid Shift-JIS" } },
+        { "FE between characters", "ab\xFE\x82\xA0", 0, false,
+            { "fields.sys, line 1, field 1: ", "bytes FE 82 at byte 3 of the field are not valid Shift-JIS" } },
+        { "FF in a second field", "a,\x82\xA0\xFF", 1, false,
+            { "fields.sys, line 1, field 2: ", "bytes FF at byte 3 of the field are not valid Shift-JIS" } },
         { "a lead byte cut by the comma", "a,b,x\x82,\x40\n", 2, false,
             { "fields.sys, line 1, field 3: ", "the text ends inside a double-byte character (byte 82)" } },
         { "a lead byte cut by the end of the file", "\x82\xA0\x82", 0, false,
@@ -284,8 +294,9 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
     } const in_folder(folder.path);
     EXPECT_EQ(FieldReader({}, "Here.sys").read_text("the word"), "here");
     EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
-        "cannot open \"None.sys\" in the working folder " + std::filesystem::canonical(folder.path).string()
-            + ": No such file or directory");
+        with_sample_folder("cannot open \"None.sys\" in the working folder "
+                + std::filesystem::canonical(folder.path).string() + ": No such file or directory",
+            folder.path));
 }
 
 // What stands in a data file's place when it is no file: each is refused at the open,

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/messages.h"
 #include "data/field_reader.h"
+#include "data/hints.h"
 #include "data/news_data.h"
 #include "tests/unit/test_support.h"
 
@@ -228,12 +229,44 @@ std::string load_failure_in(Language language, FailureCase const& c)
     return replaced(failure_of([&] { load_news(*data, folder.path); }), folder.path.string(), "<folder>");
 }
 
-std::string const hint_en = "the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for "
-                            "example with \"iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the "
-                            "result in place of Jinmei.sys";
-std::string const hint_ja = "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなり"
-                            "ません。たとえば「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できた"
-                            "ファイルを Jinmei.sys と置き換えてください";
+// The hint names the tools of the system the tests run on.
+bool const on_windows = platform::system_family() == platform::Family::windows;
+std::string const hint_en = on_windows
+    ? "the file looks like UTF-8, but it must be Shift-JIS (code page 932): open it in Notepad, choose File > Save "
+      "As, set Encoding to ANSI and save it as Jinmei.sys (ANSI is Shift-JIS on a Japanese Windows); in another "
+      "editor, save it as Shift-JIS (also called SJIS, CP932 or Windows-31J)"
+    : "the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
+      "UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the result in place of Jinmei.sys";
+std::string const hint_ja = on_windows
+    ? "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。メモ帳で開"
+      "き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」にして、Jinmei.sys という名前で保存してくだ"
+      "さい（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、"
+      "Windows-31J とも呼ばれます）で保存してください"
+    : "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
+      "「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できたファイルを Jinmei.sys と置き換えてく"
+      "ださい";
+std::string const utf16_hint_en = on_windows
+    ? "the file looks like UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), but it must be Shift-JIS (code page "
+      "932): open it in Notepad, choose File > Save As, set Encoding to ANSI and save it as Do.sys (ANSI is "
+      "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, CP932 or "
+      "Windows-31J)"
+    : "the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
+      "UTF-16 -t CP932 Do.sys > Do.sys.sjis\", and put the result in place of Do.sys";
+std::string const utf16_hint_ja = on_windows
+    ? "ファイルが UTF-16（メモ帳の「Unicode」または「UTF-16 LE」）で保存されているようですが、Shift-JIS（コード"
+      "ページ 932）でなければなりません。メモ帳で開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
+      "」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエデ"
+      "ィターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください"
+    : "ファイルが UTF-16 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
+      "「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys と置き換えてください";
+// Where the sample is, after a missing file's message, where the build knows it.
+std::string const sample_en = installed_sample_folder().empty() ? ""
+                                                                : "; the sample data that comes with the program is in "
+        + platform::utf8_of(installed_sample_folder()) + ", and its menu entry starts it there";
+std::string const sample_ja = installed_sample_folder().empty()
+    ? ""
+    : "。付属のサンプルデータは " + platform::utf8_of(installed_sample_folder())
+        + " にあります（メニューから起動すると、そこを作業フォルダーにして動きます）";
 
 TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
 {
@@ -244,8 +277,8 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
         twenty_one_parts += n == 0 ? "A,0" : ",A,0";
     std::vector<FailureCase> const cases {
         { "a missing file", { { "Hinmei.sys", "<missing>" } },
-            "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory",
-            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません" },
+            "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory" + sample_en,
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません" + sample_ja },
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです" },
@@ -299,6 +332,9 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
             "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
         { "a word list saved as UTF-8 with a byte-order mark", { { "Jinmei.sys", "\xEF\xBB\xBFheading\r\nword\r\n" } },
             "Jinmei.sys, line 1, field 1: " + hint_en, "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
+        { "a word list saved as \"Unicode\" in Notepad",
+            { { "Do.sys", "\xFF\xFE" + std::string("h\0e\0a\0d\0\r\0\n\0w\0\r\0\n\0", 18) } },
+            "Do.sys, line 1, field 1: " + utf16_hint_en, "Do.sys の 1 行目、1 番目の項目：" + utf16_hint_ja },
         { "a number that is not one", { { "mofunews.sys", "1\r\nA,x\r\n0" } },
             "mofunews.sys, line 2, field 2: expected the kind of part 1 of template 1, a whole number from -32768 to "
             "32767, but found \"x\"",
@@ -422,6 +458,13 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
         "mofunews.sys, line 2, field 1: the file ends inside the double quotes of the text of part 1 of template 1");
 }
 
+// The folders searched before PATH on this system, by place in the order of the search.
+std::string fixed_folder(std::size_t index)
+{
+    auto const fixed = platform::fixed_folders();
+    return index < fixed.size() ? platform::utf8_of(fixed[index].folder) : "<none>";
+}
+
 TEST(OtherFailures, ReadInEitherLanguage)
 {
     struct Case {
@@ -433,10 +476,17 @@ TEST(OtherFailures, ReadInEitherLanguage)
     TempFolder folder;
     std::vector<Case> const cases {
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", folder.path, "/a:/b"); },
-            "cannot start the companion program \"mofu_ver1.0.exe\": it is neither in the working folder "
-                + folder.path.string() + " nor in any of the folders of PATH",
-            "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
-                + " にも、PATH のどのフォルダーにもありません" },
+            on_windows ? "cannot start the companion program \"mofu_ver1.0.exe\": it is in none of the places looked "
+                         "in, in this order: the working folder "
+                    + folder.path.string() + ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "
+                    + fixed_folder(1) + " and " + fixed_folder(2) + ", the folders of PATH"
+                       : "cannot start the companion program \"mofu_ver1.0.exe\": it is neither in the working folder "
+                    + folder.path.string() + " nor in any of the folders of PATH",
+            on_windows ? "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
+                    + "、mofunews.exe のあるフォルダー " + fixed_folder(0) + "、システムフォルダー " + fixed_folder(1)
+                    + " と " + fixed_folder(2) + "、PATH のフォルダーの順に探しましたが、どこにもありません"
+                       : "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
+                    + " にも、PATH のどのフォルダーにもありません" },
         { "an integer overflow", [] { checked_add<std::int16_t>(32767, 1, message_key("the template count")); },
             "integer overflow in the template count", "テンプレートの数の計算で整数があふれました" },
         { "a floating-point fault", [] { checked_position(1e39, message_key("the window's new left edge")); },

@@ -1,4 +1,5 @@
 #include "core/failure.h"
+#include "data/hints.h"
 #include "data/news_data.h"
 #include "tests/unit/test_support.h"
 
@@ -360,7 +361,7 @@ TEST(NewsDataFiles, AMissingFileOrAFolderInItsPlaceNamesTheWorkingFolder)
         DataFolder folder;
         std::string const in = "cannot open \"" + name + "\" in the working folder " + folder.path.string() + ": ";
         std::filesystem::remove(folder.path / name);
-        EXPECT_EQ(load_failure(folder), in + "No such file or directory");
+        EXPECT_EQ(load_failure(folder), with_sample_folder(in + "No such file or directory", folder.path));
         std::filesystem::create_directory(folder.path / name);
         EXPECT_EQ(load_failure(folder), in + "it is a folder, not a file");
     }

@@ -84,6 +84,19 @@ class ActionsTest(w.WineDesktopTest):
             self.assertEqual(program.wait_exit(), 0)
             self.assertNotIn("mofunews:", program.stderr())
 
+    def test_a_press_on_the_close_button_released_off_it_closes_nothing(self):
+        # The click rule is the logic's: the window must hand it the control under the release.
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            x, y = h.center(h.CLOSE)
+            self.display.xdotool("mousemove", *program.screen_point(x, y), "mousedown", 1,
+                                 "mousemove", *program.screen_point(x - 60, y - 20), "mouseup", 1)
+            # Twelve ticks: twice the countdown a click would have started.
+            time.sleep(0.6)
+            self.assertTrue(program.alive(), "a release off the button made a click")
+            program.click(x, y)
+            self.assertEqual(program.wait_exit(), 0)
+
     def test_the_launch_button_starts_the_companion_shown_normally_and_ends(self):
         with self.display.start(files=FIXED_TEXT) as program:
             companion = program.folder / h.COMPANION
