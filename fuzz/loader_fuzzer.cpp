@@ -15,7 +15,8 @@
 // tables must be what the composer relies on, and 50 headlines, drawn from the input's
 // hash with 0 and just below 1 mixed in, must compose without any exception. The same
 // files with every line end (CR LF, CR, LF) written as LF must load to the same tables
-// or fail with the same message: the line and field a message names must not depend
+// or fail with the same message (a file holding a NUL byte, which may read as UTF-16,
+// keeps its line ends): the line and field a message names must not depend
 // on how lines end, nor on where a read of the file stops. Anything else, like the
 // sanitizers' reports, stops the run.
 
@@ -158,15 +159,27 @@ private:
     std::uint64_t m_state = 0xcbf29ce484222325ULL;
 };
 
-// Every CR LF and every lone CR becomes LF. No code page 932 trail byte is CR or LF.
+// In each file, every CR LF and every lone CR becomes LF. No code page 932 trail byte
+// is CR or LF. A file holding a NUL byte is left as it is: it may be read as UTF-16,
+// where the bytes 0D 0A are no line end, and taking a byte out shifts every character after it.
 std::string with_lf_line_ends(std::string_view input)
 {
     std::string out;
     out.reserve(input.size());
-    for (std::size_t n = 0; n < input.size(); ++n) {
-        if (input[n] == '\r' && n + 1 < input.size() && input[n + 1] == '\n')
+    auto const files = mofu::fuzzing::split_input(input);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::string_view const file = files[f];
+        if (f > 0)
+            out += "\xFF\xFF";
+        if (file.find('\0') != std::string_view::npos) {
+            out += file;
             continue;
-        out += input[n] == '\r' ? '\n' : input[n];
+        }
+        for (std::size_t n = 0; n < file.size(); ++n) {
+            if (file[n] == '\r' && n + 1 < file.size() && file[n + 1] == '\n')
+                continue;
+            out += file[n] == '\r' ? '\n' : file[n];
+        }
     }
     return out;
 }
