@@ -162,15 +162,18 @@ private:
 // In each file, every CR LF and every lone CR becomes LF. No code page 932 trail byte
 // is CR or LF. A file holding a NUL byte is left as it is: it may be read as UTF-16,
 // where the bytes 0D 0A are no line end, and taking a byte out shifts every character after it.
+// The separators stay the bytes they were, so the result splits into the same files.
 std::string with_lf_line_ends(std::string_view input)
 {
     std::string out;
     out.reserve(input.size());
-    auto const files = mofu::fuzzing::split_input(input);
-    for (std::size_t f = 0; f < files.size(); ++f) {
-        std::string_view const file = files[f];
-        if (f > 0)
-            out += "\xFF\xFF";
+    std::size_t copied = 0;
+    for (std::string_view const file : mofu::fuzzing::split_input(input)) {
+        if (file.empty())
+            continue;
+        auto const start = static_cast<std::size_t>(file.data() - input.data());
+        out += input.substr(copied, start - copied);
+        copied = start + file.size();
         if (file.find('\0') != std::string_view::npos) {
             out += file;
             continue;
@@ -181,6 +184,7 @@ std::string with_lf_line_ends(std::string_view input)
             out += file[n] == '\r' ? '\n' : file[n];
         }
     }
+    out += input.substr(copied);
     return out;
 }
 
