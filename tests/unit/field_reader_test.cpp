@@ -310,9 +310,7 @@ TEST(FieldReaderOpen, OnlyARegularFileIsRead)
     };
     std::string const not_regular = "it is not a regular file but a device, a pipe or a socket";
     std::vector<Case> const cases {
-#ifdef _WIN32
-    // Device names reach the device wherever they stand; the folder "\\.\" names it unmistakably.
-#else
+#ifndef _WIN32
         { "a pipe with no writer", [](auto const& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, not_regular },
         { "a link to a device that never ends",
             [](auto const& path) { std::filesystem::create_symlink("/dev/zero", path); }, not_regular },
@@ -358,6 +356,7 @@ TEST(FieldReaderOpen, OnlyARegularFileIsRead)
                 + c.cause);
     }
 #ifdef _WIN32
+    // A device name reaches the device in any folder; the folder "\\.\" names it unmistakably.
     EXPECT_THAT(failure_of([] { FieldReader("\\\\.\\", "NUL"); }), HasSubstr(": " + not_regular));
 #endif
 }
