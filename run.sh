@@ -2,13 +2,13 @@
 # Installs what is missing, builds, and starts the ticker on the bundled sample data.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-log=$root/build/run-build.log
+log=$root/build/release/run-build.log
 
 step() { echo "==> $*"; }
 
 step "Checking the Debian packages the build needs"
 "$root/scripts/install-deps.sh" run
-mkdir -p "$root/build"
+mkdir -p "$root/build/release"
 # The tools' own output goes to a log, shown only when a step fails; ninja's one line of
 # progress stays on the terminal.
 step "Configuring the release build (build/release)"

@@ -1,6 +1,7 @@
 #include "app/win32/back_window.h"
 
 #include "app/geometry.h"
+#include "app/placement.h"
 #include "app/text_colour.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
@@ -87,13 +88,29 @@ int released_button(UINT message, WPARAM wparam)
 // timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
 bool raise_timer_resolution(bool raise)
 {
-    HMODULE const winmm = LoadLibraryW(L"winmm.dll");
+    // From the system folder only: a winmm.dll dropped beside the program must not be run.
+    HMODULE const winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (winmm == nullptr)
         return false;
     auto const period = reinterpret_cast<UINT(WINAPI*)(UINT)>(
         reinterpret_cast<void*>(GetProcAddress(winmm, raise ? "timeBeginPeriod" : "timeEndPeriod")));
     return period != nullptr && period(1) == 0; // TIMERR_NOERROR
 }
+
+// The window's DPI where Windows knows it per window (10 1607 and later), the system's before.
+UINT window_dpi(HWND window)
+{
+    static auto const per_window = reinterpret_cast<UINT(WINAPI*)(HWND)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (per_window != nullptr)
+        return per_window(window);
+    HDC const screen = GetDC(nullptr);
+    int const dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+placement::Box box_of(RECT const& rect) { return { rect.left, rect.top, rect.right, rect.bottom }; }
 
 }
 
@@ -133,7 +150,21 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
     m_label_left = geometry::to_pixels(geometry::label_start);
     m_caption = wide(geometry::placeholder_caption());
-    set_dpi(GetDpiForWindow(m_window));
+    set_dpi(window_dpi(m_window));
+    // The desktop's default place for a new window, moved the least to lie wholly in the primary
+    // monitor's work area: a taskbar at the top or the left would otherwise cover the title strip.
+    RECT start {};
+    GetWindowRect(m_window, &start);
+    RECT const scaled = device_rect(geometry::window, ratio());
+    start.right = start.left + scaled.right;
+    start.bottom = start.top + scaled.bottom;
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    placement::Box placed = box_of(start);
+    if (GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE)
+        placed = placement::inside(placed, box_of(monitor.rcWork));
+    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
 }
@@ -185,10 +216,28 @@ void BackWindow::set_dpi(UINT dpi)
     if (m_artwork == nullptr || m_artwork->scale() != ratio())
         m_artwork = std::make_unique<Artwork>(ratio());
     set_caption(utf8(m_caption));
-    RECT const size = device_rect(geometry::window, ratio());
-    SetWindowPos(m_window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     make_frame();
-    invalidate(geometry::window);
+}
+
+void BackWindow::change_dpi(UINT dpi, RECT const& suggested)
+{
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    RECT before {};
+    GetWindowRect(m_window, &before);
+    float const x_before = to_twips(cursor.x - before.left);
+    float const y_before = to_twips(cursor.y - before.top);
+    set_dpi(dpi);
+    // Size and place in one move, as Windows suggests them for the new scale.
+    SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(m_window, nullptr, FALSE);
+    // A drag goes on from where the pointer now is on the strip, so that a still pointer moves
+    // nothing: a move back across the monitors' edge would change the scale again, and again.
+    if (m_back->mouse_held()) {
+        m_drag_shift_x += x_before - to_twips(cursor.x - suggested.left);
+        m_drag_shift_y += y_before - to_twips(cursor.y - suggested.top);
+    }
 }
 
 // The frame is composed in memory of this process (a DIB section, no server-side
@@ -454,11 +503,9 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_DPICHANGED: {
-        // Pictures rendered for the new scale, not stretched, at the place Windows suggests.
-        auto const* suggested = reinterpret_cast<RECT const*>(lparam);
-        SetWindowPos(
-            m_window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        dispatch([&] { set_dpi(HIWORD(wparam)); });
+        // Pictures rendered for the new scale, not stretched, in the rectangle Windows suggests.
+        RECT const suggested = *reinterpret_cast<RECT const*>(lparam);
+        dispatch([&] { change_dpi(HIWORD(wparam), suggested); });
         return 0;
     }
     case WM_DESTROY:
@@ -472,8 +519,14 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 void BackWindow::mouse_event(UINT message, int button, WPARAM keys, POINT at)
 {
-    float const X = to_twips(at.x);
-    float const Y = to_twips(at.y);
+    if (message != WM_MOUSEMOVE && pressed_button(message, keys) != 0) {
+        // Brought above the windows that cover it, still without taking the focus.
+        SetWindowPos(m_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!m_back->mouse_held())
+            m_drag_shift_x = m_drag_shift_y = 0;
+    }
+    float const X = to_twips(at.x) + m_drag_shift_x;
+    float const Y = to_twips(at.y) + m_drag_shift_y;
     std::int16_t const Shift = shift_of(keys);
     Picture const over = control_at(at);
     if (message == WM_MOUSEMOVE)

@@ -57,6 +57,7 @@ private:
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
     void set_dpi(UINT dpi);
+    void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
     void release_frame();
     void paint(HDC target, RECT const& dirty);
@@ -81,6 +82,9 @@ private:
     std::wstring m_caption;
     LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
     std::int64_t m_label_left = 0; // logical pixels
+    // Twips added to the pointer since a change of scale re-placed the window mid-drag.
+    float m_drag_shift_x = 0;
+    float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
 };

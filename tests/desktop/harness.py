@@ -431,8 +431,9 @@ class Program:
                 else:
                     target.write_bytes(content)
             path = ":".join([str(p) for p in path_folders] + [CLEAN_PATH])
-            self.process = Child([str(binary())], display.env(PATH=path, QT_SCALE_FACTOR=scale and str(scale),
-                                                                **env),
+            # `env` may set PATH itself, as for a system without some program.
+            self.process = Child([str(binary())], display.env(**{"PATH": path, "QT_SCALE_FACTOR": scale and str(scale),
+                                                                 **env}),
                                   cwd=self.folder, stdout=self.root / "stdout", stderr=self.root / "stderr")
             self._stack.callback(self.process.stop)
         except BaseException:

@@ -1,6 +1,7 @@
 """What the pointer does: dragging by the title strip, the close and launch buttons, and
 pressing the strip during a button's countdown."""
 
+import os
 import stat
 import tempfile
 import time
@@ -149,6 +150,22 @@ class ActionsTest(h.DesktopTest):
             self.assertTrue(lines[0].startswith("mofunews: cannot start the companion program"), lines[0])
             self.assertIn(h.COMPANION, lines[0])
             program.save_shot("launch-without-companion-box", self.display.shot(box))
+            self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_a_windows_companion_without_wine_is_said_to_need_it(self):
+        # Found, but a Windows program, on a PATH without wine: said so, not "permission denied".
+        programs = self.scratch / "no-wine"
+        programs.mkdir()
+        with self.display.start(files=FIXED_TEXT, env={"PATH": str(programs)}) as program:
+            (program.folder / h.COMPANION).write_bytes(b"MZ\x90\x00" + bytes(60))
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            box = program.wait_message_box(h.ACTION_TIMEOUT)
+            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+            companion = os.path.realpath(program.folder / h.COMPANION)
+            self.assertEqual(lines, [f'mofunews: cannot start the companion program "{h.COMPANION}" ({companion}):'
+                                     " it is a Windows program, which needs wine to run here, and wine is in none of"
+                                     " the folders of PATH; install wine (on Debian: sudo apt-get install wine)"])
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_strip_press_in_the_countdown_leaves_the_button_dead(self):

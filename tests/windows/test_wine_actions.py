@@ -52,12 +52,28 @@ class ActionsTest(w.WineDesktopTest):
             time.sleep(0.3)
             self.assertEqual(program.geometry().position, position)
 
-    def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
+    def test_a_move_that_reports_no_button_ends_the_drag(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            position = self.drag(program, 1, [(200, 150)])
+            frozen = program.shot()
+            # The button is still down for X and Wine; the move says it is not.
+            w.wine(os.environ["MOFUNEWS_BUTTONLESS_MOVE"], display=self.display)
+            h.poll(lambda: program.shot() != frozen, h.ACTION_TIMEOUT, 0.01, "the ticker to go on")
+            # The drag is over: the pointer, its button still held, no longer takes the window along.
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            time.sleep(0.3)
+            self.assertEqual(program.geometry().position, position)
+            self.display.xdotool("mouseup", 1)
+
+    def test_a_drag_with_the_right_middle_and_side_buttons_and_a_double_press(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            for button in (3, 2):
+            for button in (3, 2, 8, 9):
                 with self.subTest(button=button):
                     self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)

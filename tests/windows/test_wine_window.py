@@ -59,11 +59,11 @@ class WindowTest(w.WineDesktopTest):
                         matched.add(best)
                     self.assertEqual(matched, {0, 1}, "both looks of the face must show")
 
-    def test_at_125_150_and_175_percent_the_cut_pictures_match_the_background(self):
+    def test_at_125_to_300_percent_the_cut_pictures_match_the_background(self):
         """Window size and pictures follow the scale; the strip, left panel and end cap, cut at whole
         device pixels from the background, show exactly what it shows at their places."""
         art = Path(os.environ["MOFUNEWS_ART"])
-        for dpi in (120, 144, 168):
+        for dpi in (120, 144, 168, 240, 288):
             percent = dpi * 100 // 96
             with self.subTest(dpi=dpi), w.dpi(dpi):
                 scale = dpi / 96
@@ -75,7 +75,8 @@ class WindowTest(w.WineDesktopTest):
                 self.assertEqual((frame.width, frame.height), (background.width, background.height))
 
                 def device(rect):
-                    edges = [round(v * scale) for v in (rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3])]
+                    # Half a pixel rounds away from zero, as the program rounds (lround), not to even.
+                    edges = [int(v * scale + 0.5) for v in (rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3])]
                     return edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]
 
                 # The face and the buttons are pictures of their own; everything else is the background.
