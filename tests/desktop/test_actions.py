@@ -121,6 +121,25 @@ class ActionsTest(h.DesktopTest):
                     self.assertEqual(Path(started).resolve(), expected.resolve())
                     self.assertEqual(arguments, "0", "the companion got arguments")
 
+    def test_a_windows_companion_runs_through_the_wine_of_an_absolute_path_folder_only(self):
+        # "." on PATH would find a wine in the data folder, which anyone who sent the data may have put there.
+        recorder = (f'#!/bin/sh\nprintf "%s\\n%s\\n" "$0" "$1" > "{self.marker}.part"'
+                    f' && mv "{self.marker}.part" "{self.marker}"\n').encode()
+        wine_folder = self.scratch / "wine-folder"
+        wine_folder.mkdir()
+        install(wine_folder, recorder).rename(wine_folder / "wine")
+        with self.display.start(files=FIXED_TEXT, path_folders=[".", wine_folder]) as program:
+            install(program.folder, recorder).rename(program.folder / "wine")
+            # A Windows program as an unzipped one comes: no execute bit.
+            (program.folder / h.COMPANION).write_bytes(b"MZ\x90\x00" + bytes(60))
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            h.poll(self.marker.exists, h.ACTION_TIMEOUT, 0.02, "a wine to run")
+            self.assertEqual(program.wait_exit(), 0)
+            started, argument = self.marker.read_text().splitlines()
+            self.assertEqual(started, str(wine_folder / "wine"), "not the wine of the absolute folder on PATH")
+            self.assertEqual(Path(argument).resolve(), (program.folder / h.COMPANION).resolve())
+
     def test_launch_without_companion_is_reported(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()

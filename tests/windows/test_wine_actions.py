@@ -2,6 +2,7 @@
 and launch buttons, and a missing data file's message box."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -14,6 +15,11 @@ from wine_harness import h
 
 FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
 REPORT = "companion-started.txt"
+
+
+def sparse_file(path):
+    path.write_bytes(b"1,t,0\r\n0\r\n")
+    os.truncate(path, 5 << 30)
 
 
 class ActionsTest(w.WineDesktopTest):
@@ -147,6 +153,31 @@ class ActionsTest(w.WineDesktopTest):
             self.assertIn('cannot open "Do.sys" in the working folder', lines[0])
             self.assertEqual(program.dismiss_with_return(box), 1)
             self.assertEqual(program.main_windows(), [])
+
+    def test_what_is_no_regular_file_or_too_large_is_refused_unread(self):
+        # Unix things through drive Z:. Wine shows a pipe as one and a device as a character device;
+        # it names a loop of links by a Windows error code that the C library reads as EINVAL.
+        not_regular = "it is not a regular file but a device, a pipe or a socket"
+        cases = [
+            ("Hinmei.sys", "a pipe with no writer", os.mkfifo, not_regular),
+            ("Jinmei.sys", "a link to /dev/zero", lambda path: path.symlink_to("/dev/zero"), not_regular),
+            ("Syozai.sys", "a loop of links",
+             lambda path: (path.symlink_to(path.name + ".2"), path.with_name(path.name + ".2").symlink_to(path.name)),
+             "Too many levels of symbolic links"),
+            # Sparse: the size is there, the gigabytes are not.
+            ("mofunews.sys", "a file of 5 GiB", sparse_file,
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
+        ]
+        for name, what, make, cause in cases:
+            with self.subTest(file=name, what=what), self.display.start(files={name: make}) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], rf'^mofunews: cannot open "{re.escape(name)}" in the working folder'
+                                           rf' Z:\\.*: {re.escape(cause)}$')
+                print(f"\n[wine] {what} as {name}: {lines[0]}", flush=True)
+                self.assertEqual(program.dismiss_with_return(box), 1)
+                self.assertEqual(program.main_windows(), [])
 
     def test_a_japanese_user_reads_the_failure_wholly_in_japanese(self):
         # Wine takes the user's language from the C library's locale, which this machine may
