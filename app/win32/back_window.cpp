@@ -186,7 +186,12 @@ int BackWindow::run()
         // The timer first: a flood of mouse moves must not starve the ticks.
         DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
+            // What a tick changes (the text, the face) is drawn again in one request.
+            m_tick_changes = RECT {};
+            m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
+            m_in_tick = false;
+            invalidate_device(m_tick_changes);
             continue;
         }
         MSG message;
@@ -274,12 +279,16 @@ void BackWindow::release_frame()
     }
 }
 
-void BackWindow::invalidate(geometry::Rect const& twips)
+void BackWindow::invalidate(geometry::Rect const& twips) { invalidate_device(device_rect(twips, ratio())); }
+
+void BackWindow::invalidate_device(RECT const& rect)
 {
-    if (m_window == nullptr)
+    if (m_in_tick) {
+        UnionRect(&m_tick_changes, &m_tick_changes, &rect);
         return;
-    RECT const rect = device_rect(twips, ratio());
-    InvalidateRect(m_window, &rect, FALSE);
+    }
+    if (m_window != nullptr && IsRectEmpty(&rect) == FALSE)
+        InvalidateRect(m_window, &rect, FALSE);
 }
 
 Picture BackWindow::control_at(POINT device) const
@@ -300,21 +309,29 @@ void BackWindow::paint(HDC target, RECT const& dirty)
 {
     HDC const frame = m_frame;
     IntersectClipRect(frame, dirty.left, dirty.top, dirty.right, dirty.bottom);
-    FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
 
     // Back to front: the background, the label, then every other picture in its order.
-    if (m_visible[0])
-        m_artwork->draw(frame, Picture::background, ratio());
+    // The background over the desktop's colour is composed once for a scale and copied.
+    COLORREF const desktop = GetSysColor(COLOR_DESKTOP);
+    if (m_visible[0]) {
+        RECT const whole = device_rect(geometry::window, ratio());
+        m_background.copy(
+            frame, dirty, { whole.right, whole.bottom }, (std::uint64_t { m_dpi } << 32) | desktop, [&](HDC layer) {
+                FillRect(layer, &whole, GetSysColorBrush(COLOR_DESKTOP));
+                m_artwork->draw(layer, Picture::background, ratio());
+            });
+    } else {
+        FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
+    }
     RECT const row = device_rect(geometry::text_row, ratio());
-    HGDIOBJ const old_font = SelectObject(frame, m_font.at(m_dpi));
-    TEXTMETRICW metrics {};
-    GetTextMetricsW(frame, &metrics);
+    // The font stays selected in the frame from paint to paint: selecting one is not free.
+    HFONT const font = m_font.at(m_dpi);
+    if (GetCurrentObject(frame, OBJ_FONT) != font)
+        SelectObject(frame, font);
     SetBkMode(frame, TRANSPARENT);
     SetTextColor(frame, text_colour());
-    auto const x = static_cast<int>(std::clamp<double>(std::lround(m_label_left * ratio()), -1.0e9, 1.0e9));
-    int const y = row.top + std::max(0L, (row.bottom - row.top - metrics.tmHeight) / 2);
-    ExtTextOutW(frame, x, y, ETO_CLIPPED, &row, m_caption.data(), static_cast<UINT>(m_caption.size()), nullptr);
-    SelectObject(frame, old_font);
+    int const y = row.top + std::max(0L, (row.bottom - row.top - m_strip.line_height()) / 2);
+    m_strip.draw(frame, m_caption, text_x(), y, row, dirty);
     for (std::size_t n = 1; n < geometry::pictures.size(); ++n) {
         RECT const place = device_rect(geometry::pictures[n].rect, ratio());
         RECT overlap;
@@ -356,15 +373,20 @@ void BackWindow::set_visible(Picture picture, bool visible)
 
 void BackWindow::set_caption(std::string const& text)
 {
+    RECT const before = text_span();
     m_caption = wide(text);
+    // The font may be made anew for another DPI: none is deleted while the frame holds it.
+    if (m_frame != nullptr)
+        SelectObject(m_frame, GetStockObject(SYSTEM_FONT));
     HDC const screen = GetDC(nullptr);
-    HGDIOBJ const before = SelectObject(screen, m_font.at(m_dpi));
+    HGDIOBJ const font_before = SelectObject(screen, m_font.at(m_dpi));
     SIZE extent {};
     GetTextExtentPoint32W(screen, m_caption.data(), static_cast<int>(m_caption.size()), &extent);
-    SelectObject(screen, before);
+    m_strip.measure(screen, m_caption);
+    SelectObject(screen, font_before);
     ReleaseDC(nullptr, screen);
     m_caption_width = extent.cx;
-    invalidate(geometry::text_row);
+    invalidate_text(before);
 }
 
 void BackWindow::set_label_left(float twips)
@@ -373,8 +395,29 @@ void BackWindow::set_label_left(float twips)
     auto const left = std::lround(pixels);
     if (left == m_label_left)
         return;
+    RECT const before = text_span();
     m_label_left = left;
-    invalidate(geometry::text_row);
+    invalidate_text(before);
+}
+
+std::int64_t BackWindow::text_x() const { return std::llround(static_cast<double>(m_label_left) * ratio()); }
+
+// The row shows only between the left panel and the end cap, opaque pictures in front
+// of the label: only the part of it the text reaches is drawn again.
+RECT BackWindow::text_span() const
+{
+    RECT const shown = device_rect({ geometry::label_end, geometry::text_row.top,
+                                       geometry::label_start - geometry::label_end, geometry::text_row.height },
+        ratio());
+    return m_strip.span(text_x(), shown);
+}
+
+void BackWindow::invalidate_text(RECT const& before)
+{
+    RECT const after = text_span();
+    RECT both;
+    UnionRect(&both, &before, &after);
+    invalidate_device(both);
 }
 
 float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }

@@ -142,6 +142,29 @@ class WindowTest(w.WineDesktopTest):
         self.assertTrue(all(s % 3 == 0 for s in shifts), f"moves that are not 3 px a tick: {shifts}")
         self.assertGreater(sum(shifts), 30, f"the headline hardly moved: {shifts}")
 
+    def test_a_10_mb_headline_moves_3_pixels_a_tick(self):
+        """A paint draws only what the row shows: ten megabytes of headline move as a short one does."""
+        unit = "【速報】ねこが商店街でお昼寝、町内会は静かに見守る。".encode("cp932")
+        huge = b"1," + unit * (10 * 1024 * 1024 // len(unit)) + b",0\r\n0\r\n"
+        with self.display.start(files={"mofunews.sys": huge}) as program:
+            program.wait_window()
+            first = h.poll(lambda: (lambda f: f if h.ink_amount(h.ink_columns(f)) > 200 else None)(program.shot()),
+                           h.START_TIMEOUT, 0.05, "the headline across the row")
+            frames = [first]
+            deadline = time.monotonic() + 2.0
+            while time.monotonic() < deadline:
+                frames.append(program.shot())
+            program.save_shot("wine-10mb-headline", frames[-1])
+        shifts = []
+        for before, after in zip(frames, frames[1:]):
+            shift = h.best_shift(h.ink_columns(before), h.ink_columns(after), 60)
+            if shift is not None and shift[1] == 0:
+                shifts.append(shift[0])
+        self.assertTrue(shifts, "no two frames showed the same headline")
+        self.assertTrue(all(s % 3 == 0 for s in shifts), f"moves that are not 3 px a tick: {shifts}")
+        # About 40 ticks in 2 s: far more than the two characters in six seconds a whole-caption paint managed.
+        self.assertGreater(sum(shifts), 60, f"the headline hardly moved: {shifts}")
+
 
 if __name__ == "__main__":
     unittest.main()
