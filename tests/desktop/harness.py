@@ -270,6 +270,10 @@ class Geometry:
         return f"{self.width}x{self.height}+{self.x}+{self.y}{'' if self.viewable else ' (unmapped)'}"
 
 
+_evidence_count = 0
+_current_test = None  # names the evidence of a failure
+
+
 class Display:
     """A private Xvfb with openbox: `with Display() as display: ...`."""
 
@@ -437,13 +441,62 @@ class Program:
         self.pid = self.process.pid
         self.window = None
         self.started = time.monotonic()
+        self.events = []
+        self.note(f"started {binary()} in {self.folder}")
 
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, error, trace):
+        if isinstance(error, Exception) and not isinstance(error, unittest.SkipTest):
+            with contextlib.suppress(Exception):
+                error.add_note(f"[harness] evidence of the failure kept in {self.keep_evidence(error)}")
         self.close()
         return False
+
+    def note(self, event):
+        """Adds a line to the run's timeline, kept with the evidence of a failure."""
+        self.events.append((time.monotonic() - self.started, event))
+
+    def keep_evidence(self, error):
+        """Keeps what shows why a run failed, before it is cleaned away: the screen, the window
+        list with the program's windows' properties, its output and processes, and a timeline.
+        Returns the folder."""
+        global _evidence_count
+        _evidence_count += 1
+        stamp = time.strftime("%Y%m%dT%H%M%S", time.gmtime())
+        test = _current_test or "unknown-test"
+        folder = artifacts() / "failures" / f"{test}-{stamp}-{self.pid}-{_evidence_count}"
+        folder.mkdir(parents=True, exist_ok=True)
+        lines = [f"{when:8.3f} s  {event}" for when, event in self.events]
+        lines.append(f"{time.monotonic() - self.started:8.3f} s  failed: {type(error).__name__}: {error}")
+        status = self.process.poll()
+        lines.append(f"process: {'running' if status is None else f'ended with status {status}'};"
+                     f" load average {os.getloadavg()}")
+        (folder / "timeline.txt").write_text("\n".join(lines) + "\n")
+
+        def keep(name, produce):
+            try:
+                content = produce()
+            except Exception as failure:  # one piece missing must not cost the others
+                content = f"could not be kept: {type(failure).__name__}: {failure}\n"
+            if isinstance(content, str):
+                content = content.encode()
+            (folder / name).write_bytes(content)
+
+        keep("stderr.txt", lambda: (self.root / "stderr").read_bytes())
+        keep("stdout.txt", lambda: (self.root / "stdout").read_bytes())
+        keep("working-folder.txt", lambda: "".join(f"{p.stat().st_size:>12}  {p.name}\n"
+                                                   for p in sorted(self.folder.iterdir())))
+        keep("processes.txt", lambda: subprocess.run(
+            ["ps", "-s", str(self.pid), "-o", "pid,ppid,stat,etime,time,wchan:24,args"],
+            capture_output=True, timeout=30).stdout)
+        keep("windows.txt", lambda: self.display.x("xwininfo", "-root", "-tree") + "".join(
+            f"\n--- window {w:#x}: {g}\n" + self.display.x("xprop", "-id", str(w), check=False)
+            for w, g in self.windows()))
+        keep("screen.png", lambda: self.display.shot("root").save_png(folder / "screen.png").read_bytes())
+        keep("session.log", lambda: (self.display.home / "session.log").read_bytes())
+        return folder
 
     def close(self):
         self._stack.close()
@@ -457,14 +510,17 @@ class Program:
     def wait_exit(self, timeout=ACTION_TIMEOUT):
         """The exit status, once the process has ended."""
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise TimeoutError(f"the program did not end within {timeout:.0f} s") from None
+        self.note(f"ended with status {status}")
+        return status
 
     def stderr(self):
         return (self.root / "stderr").read_bytes().decode(errors="replace")
 
     def kill(self):
+        self.note("killed")
         self.process.stop()
 
     # --- windows
@@ -496,10 +552,12 @@ class Program:
             return windows[0] if windows else None
 
         self.window, geometry = poll(mapped, timeout, 0.05, "the program's window")
+        self.note(f"window {self.window:#x} mapped: {geometry}")
         if geometry.size != self.size:
             raise AssertionError(f"the first window shown is {geometry}, not {self.size[0]}x{self.size[1]};"
                                  f" stderr:\n{self.stderr()}")
         poll(lambda: not self.shot().is_blank(), timeout, 0.05, "the window to be painted")
+        self.note("window painted")
         return self.window
 
     def message_boxes(self):
@@ -518,12 +576,15 @@ class Program:
             boxes = self.message_boxes()
             return boxes[0] if boxes else None
 
-        return poll(box, timeout, 0.05, "the message box")
+        found = poll(box, timeout, 0.05, "the message box")
+        self.note(f"message box {found:#x}: {self.display.geometry(found)}")
+        return found
 
     def dismiss_with_return(self, box):
         """Presses Return in the message box until the process ends; the exit status."""
         deadline = time.monotonic() + ACTION_TIMEOUT
         while self.alive() and time.monotonic() < deadline:
+            self.note(f"Return pressed in {box:#x}")
             self.display.x("xdotool", "windowactivate", "--sync", str(box), check=False)
             self.display.xdotool("key", "Return")
             with contextlib.suppress(subprocess.TimeoutExpired):
@@ -540,7 +601,9 @@ class Program:
             raise AssertionError("no button in the bottom right of the message box")
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         g = self.display.geometry(box)
-        self.display.xdotool("mousemove", g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2, "click", 1)
+        button = (g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2)
+        self.note(f"OK clicked at {button} in {box:#x}: {g}")
+        self.display.xdotool("mousemove", *button, "click", 1)
         return self.wait_exit()
 
     def geometry(self):
@@ -578,7 +641,9 @@ class Program:
         self.display.xdotool("mousemove", *self.screen_point(x, y))
 
     def click(self, x, y, button=1):
-        self.display.xdotool("mousemove", *self.screen_point(x, y), "click", button)
+        point = self.screen_point(x, y)
+        self.note(f"button {button} clicked at {(x, y)}, on the screen {point}")
+        self.display.xdotool("mousemove", *point, "click", button)
 
     def abandon_countdown(self, button_rect, release=True):
         """Clicks a button, then at once presses (and unless told otherwise releases) on the title strip."""
@@ -659,6 +724,10 @@ class DesktopTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.display.__exit__(None, None, None)
+
+    def setUp(self):
+        global _current_test
+        _current_test = self.id()
 
     def wait_text(self, program):
         """A frame with the headline well inside the text row."""

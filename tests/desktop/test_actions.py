@@ -27,6 +27,7 @@ def install(folder, content):
 
 class ActionsTest(h.DesktopTest):
     def setUp(self):
+        super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-actions-")))
         self.marker = self.scratch / "marker"
 

@@ -38,6 +38,7 @@ class GoldenTest(h.DesktopTest):
         cls.refreshed = set()
 
     def setUp(self):
+        super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-golden-")))
 
     def golden_pair(self, scale, scene):
