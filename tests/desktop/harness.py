@@ -519,6 +519,10 @@ class Program:
     def stderr(self):
         return (self.root / "stderr").read_bytes().decode(errors="replace")
 
+    def failure_lines(self):
+        """The lines of stderr that are the program's own failure reports."""
+        return [line for line in self.stderr().splitlines() if line.startswith("mofunews:")]
+
     def kill(self):
         self.note("killed")
         self.process.stop()
@@ -617,6 +621,19 @@ class Program:
                 raise
             raise AssertionError(f"the program ended with status {self.process.returncode}; stderr:\n"
                                  f"{self.stderr()}") from None
+
+    def film(self, seconds, skip=()):
+        """The distinct frames over `seconds`, from the first frame not among `skip`; filmed on
+        until at least two have shown (the face's two looks), for ACTION_TIMEOUT more at most."""
+        first = poll(lambda: (lambda f: f if f not in skip else None)(self.shot()), ACTION_TIMEOUT, 0.01,
+                     "the window to change")
+        looks = {first}
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline or len(looks) < 2:
+            if time.monotonic() > deadline + ACTION_TIMEOUT:
+                break
+            looks.add(self.shot())
+        return looks
 
     def save_shot(self, name, image=None):
         """Saves a screenshot under artifacts() and prints where."""
@@ -756,6 +773,74 @@ class DesktopTest(unittest.TestCase):
                 self.fail(f"after the pointer moved by {(dx, dy)} (last step {step}) with button {button} held, "
                           f"the window is at {program.geometry().position}, expected {expected}")
         return expected
+
+    def assert_frozen(self, program, position):
+        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
+        frozen = program.shot()
+        self.assertGreaterEqual(ink_amount(ink_columns(frozen)), 60, "no text in the row to watch")
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            if program.shot() != frozen:
+                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
+        self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
+        return frozen
+
+    def release_and_assert_resumed(self, program, frozen, button=1):
+        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`."""
+        self.display.xdotool("mouseup", button)
+        moved = poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), ACTION_TIMEOUT, 0.01,
+                     "the ticker to go on after the release")
+        shift = best_shift(ink_columns(frozen), ink_columns(moved), 60)
+        self.assertIsNotNone(shift)
+        self.assertEqual(shift[1], 0, "the text changed instead of moving on")
+        self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
+
+    def assert_no_longer_dragged(self, program, position, nudge=(25, 15), seconds=0.5):
+        """Released: the pointer moves on by `nudge` and the window stays at `position`."""
+        pointer = self.display.pointer()
+        self.display.xdotool("mousemove", pointer[0] + nudge[0], pointer[1] + nudge[1])
+        # Nothing to wait for when nothing should happen: watch for a while.
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertEqual(program.geometry().position, position, "the window moved after the release")
+
+    def assert_drag_holds_the_ticker(self, program, press_twice=False):
+        """A drag by DRAG_STEPS: the window follows, the ticker stands still while held and goes on
+        from there once released, and the pointer then moves on alone."""
+        position = self.drag(program, 1, DRAG_STEPS, press_twice)
+        frozen = self.assert_frozen(program, position)
+        self.release_and_assert_resumed(program, frozen)
+        self.assert_no_longer_dragged(program, position)
+
+    def assert_close_ends_the_program(self, program, timeout=ACTION_TIMEOUT):
+        """A click on the close button ends the program with status 0 and no failure report."""
+        program.click(*center(CLOSE))
+        self.assertEqual(program.wait_exit(timeout), 0)
+        self.assertNotIn("mofunews:", program.stderr())
+
+    def assert_one_failure_line(self, program):
+        """The program reported exactly one failure; its line."""
+        lines = program.failure_lines()
+        self.assertEqual(len(lines), 1, program.stderr())
+        return lines[0]
+
+    def assert_launch_without_companion_is_reported(self, program):
+        """A click on the launch button, with no companion to be found, shows one failure naming it; the box."""
+        program.click(*center(LAUNCH))
+        box = program.wait_message_box(ACTION_TIMEOUT)
+        line = self.assert_one_failure_line(program)
+        self.assertTrue(line.startswith("mofunews: cannot start the companion program"), line)
+        self.assertIn(COMPANION, line)
+        return box
+
+    def wait_ticker_window(self, program):
+        """The window, once shown, with what both builds show the window manager: its size and
+        title; (id, geometry)."""
+        window = program.wait_window()
+        geometry = program.geometry()
+        self.assertEqual(geometry.size, program.size)
+        self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{TITLE}"')
+        return window, geometry
 
 
 # Single pixels, then jumps that leave the window, as a hurried hand does.

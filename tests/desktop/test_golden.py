@@ -14,7 +14,6 @@ before committing them.
 
 import os
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
@@ -45,18 +44,6 @@ class GoldenTest(h.DesktopTest):
         folder = GOLDEN / f"scale{scale}"
         return folder / f"{scene}.png", folder / f"{scene}-talking.png"
 
-    def film(self, program, skip=()):
-        """The distinct frames over FILM_SECONDS, from the first frame not among `skip`."""
-        first = h.poll(lambda: (lambda f: f if f not in skip else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
-                       "the window to change")
-        looks = {first}
-        deadline = time.monotonic() + FILM_SECONDS
-        while time.monotonic() < deadline or len(looks) < 2:
-            if time.monotonic() > deadline + h.ACTION_TIMEOUT:
-                break
-            looks.add(program.shot())
-        return looks
-
     def refresh(self, program, scene, looks):
         self.assertEqual(len(looks), 2, f"{scene}: expected two looks (face picture hidden and shown), "
                                         f"filmed {len(looks)}")
@@ -68,7 +55,7 @@ class GoldenTest(h.DesktopTest):
 
     def check_scene(self, program, scene, skip=()):
         """Films the scene and compares it with its golden pair; returns the frames seen."""
-        looks = self.film(program, skip)
+        looks = program.film(FILM_SECONDS, skip)
         key = (program.scale, scene)
         if REFRESH and key not in self.refreshed:
             self.refreshed.add(key)
@@ -105,8 +92,7 @@ class GoldenTest(h.DesktopTest):
                 self.assertTrue(any(look.differing(f, outside=[area]) == 0 for f in first),
                                 f"scale {scale}, {scene}: pixels outside the button changed")
             if button is h.LAUNCH:
-                program.click(*h.center(h.CLOSE))
-                self.assertEqual(program.wait_exit(), 0)
+                self.assert_close_ends_the_program(program)
 
     def test_scale_1(self):
         for scene, button in (("launch-pressed", h.LAUNCH), ("close-pressed", h.CLOSE)):

@@ -16,20 +16,13 @@ FUZZ_PERCENT = 2
 
 def looks(program, seconds=0.8):
     """The distinct frames over a dozen ticks or more: both looks of the face come by."""
-    seen = set()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline or len(seen) < 2:
-        if time.monotonic() > deadline + h.ACTION_TIMEOUT:
-            break
-        seen.add(program.shot())
-    return seen
+    return program.film(seconds)
 
 
 class WindowTest(w.WineDesktopTest):
     def test_an_undecorated_320x64_popup_without_a_taskbar_entry(self):
         with self.display.start() as program:
-            window = program.wait_window()
-            geometry = program.geometry()
+            window, geometry = self.wait_ticker_window(program)
             self.assertEqual(geometry.size, (320, 64))
             hints = self.display.xprop(window, "_MOTIF_WM_HINTS")
             self.assertIsNotNone(hints, "no decoration hints")
@@ -38,7 +31,6 @@ class WindowTest(w.WineDesktopTest):
             state = self.display.xprop(window, "_NET_WM_STATE") or ""
             self.assertTrue(geometry.override_redirect or "_NET_WM_STATE_SKIP_TASKBAR" in state,
                             f"on the taskbar: override redirect {geometry.override_redirect}, state {state!r}")
-            self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{h.TITLE}"')
 
     def test_the_pictures_match_the_linux_look_at_96_and_192_dpi(self):
         for dpi in (96, 192):
