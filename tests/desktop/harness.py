@@ -795,8 +795,9 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(shift[1], 0, "the text changed instead of moving on")
         self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
 
-    def assert_no_longer_dragged(self, program, position, nudge=(25, 15), seconds=0.5):
-        """Released: the pointer moves on by `nudge` and the window stays at `position`."""
+    def assert_no_longer_dragged(self, program, position, nudge=(25, 2), seconds=0.5):
+        """Released: the pointer moves on by `nudge`, over the strip still (where moves are heard),
+        and the window stays at `position`."""
         pointer = self.display.pointer()
         self.display.xdotool("mousemove", pointer[0] + nudge[0], pointer[1] + nudge[1])
         # Nothing to wait for when nothing should happen: watch for a while.

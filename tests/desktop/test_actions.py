@@ -50,7 +50,7 @@ class ActionsTest(h.DesktopTest):
                 with self.subTest(button=button):
                     position = self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)
-                    self.assert_no_longer_dragged(program, position, nudge=(-20, 10))
+                    self.assert_no_longer_dragged(program, position, nudge=(-20, 1))
 
     def test_close_button_ends_the_program(self):
         with self.display.start(files=FIXED_TEXT) as program:
