@@ -253,6 +253,27 @@ def image_mismatch(actual_png, expected_png, fuzz_percent=2):
     return int(float(result.stderr.split()[0]))
 
 
+# The Linux build's golden images, which the Windows build is held to as well.
+GOLDEN = HERE / "golden"
+
+
+def golden_pair(scale, scene):
+    """The golden images of a scene at a scale: with the face picture hidden, and shown."""
+    folder = GOLDEN / f"scale{scale}"
+    return folder / f"{scene}.png", folder / f"{scene}-talking.png"
+
+
+def golden_allowance(scale):
+    # A few stray pixels; the two face looks alone differ by about fifty at scale 1.
+    return 4 * scale * scale
+
+
+def closest_golden(png, scale, scene):
+    """Which of the scene's golden pair a frame is closer to (0 or 1), and its mismatch with each."""
+    mismatches = [image_mismatch(png, golden) for golden in golden_pair(scale, scene)]
+    return min(range(2), key=lambda i: mismatches[i]), mismatches
+
+
 class Geometry:
     def __init__(self, x, y, width, height, viewable, override_redirect):
         self.x, self.y, self.width, self.height = x, y, width, height

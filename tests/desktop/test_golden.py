@@ -19,15 +19,8 @@ from pathlib import Path
 
 import harness as h
 
-GOLDEN = h.HERE / "golden"
 REFRESH = os.environ.get("MOFUNEWS_REFRESH_GOLDEN") == "1"
-FUZZ_PERCENT = 2
 FILM_SECONDS = 0.6  # a dozen ticks: both face looks come by
-
-
-def allowed_mismatch(scale):
-    # A few stray pixels; the two face looks alone differ by about fifty at scale 1.
-    return 4 * scale * scale
 
 
 class GoldenTest(h.DesktopTest):
@@ -40,16 +33,12 @@ class GoldenTest(h.DesktopTest):
         super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-golden-")))
 
-    def golden_pair(self, scale, scene):
-        folder = GOLDEN / f"scale{scale}"
-        return folder / f"{scene}.png", folder / f"{scene}-talking.png"
-
     def refresh(self, program, scene, looks):
         self.assertEqual(len(looks), 2, f"{scene}: expected two looks (face picture hidden and shown), "
                                         f"filmed {len(looks)}")
         # The face picture closes the cat's open mouth: the darker face is the one without it.
         hidden, shown = sorted(looks, key=lambda look: sum(program.region(look, h.FACE).rgb))
-        for look, path in zip((hidden, shown), self.golden_pair(program.scale, scene)):
+        for look, path in zip((hidden, shown), h.golden_pair(program.scale, scene)):
             look.save_png(path)
             print(f"[golden] wrote {path}", flush=True)
 
@@ -61,15 +50,14 @@ class GoldenTest(h.DesktopTest):
             self.refreshed.add(key)
             self.refresh(program, scene, looks)
             return looks
-        goldens = self.golden_pair(program.scale, scene)
+        goldens = h.golden_pair(program.scale, scene)
         for golden in goldens:
             self.assertTrue(golden.exists(), f"{golden} is missing; see the top of {Path(__file__).name}")
         matched = set()
         for index, look in enumerate(looks):
             actual = look.save_png(self.scratch / f"{scene}-{index}.png")
-            mismatches = [h.image_mismatch(actual, golden, FUZZ_PERCENT) for golden in goldens]
-            best = min(range(2), key=lambda i: mismatches[i])
-            if mismatches[best] > allowed_mismatch(program.scale):
+            best, mismatches = h.closest_golden(actual, program.scale, scene)
+            if mismatches[best] > h.golden_allowance(program.scale):
                 kept = program.save_shot(f"golden-scale{program.scale}-{scene}-actual-{index}", look)
                 self.fail(f"scale {program.scale}, {scene}: a frame differs from both golden images in "
                           f"{mismatches} pixels; the frame is {kept}")

@@ -75,9 +75,10 @@ class ActionsTest(w.WineDesktopTest):
             box = self.assert_launch_without_companion_is_reported(program)
             # The window still shows, with the launch button pressed, as the Linux build draws it.
             shot = program.save_shot("wine-launch-pressed")
-            goldens = [h.HERE / "golden" / "scale1" / f"launch-pressed{s}.png" for s in ("", "-talking")]
-            mismatch = min(h.image_mismatch(shot, golden) for golden in goldens)
-            self.assertLessEqual(mismatch, 4, f"{shot} differs from {goldens[0]} in {mismatch} pixels")
+            best, mismatch = h.closest_golden(shot, 1, "launch-pressed")
+            golden = h.golden_pair(1, "launch-pressed")[best]
+            self.assertLessEqual(mismatch[best], h.golden_allowance(1), f"{shot} differs from {golden} in {mismatch[best]}"
+                                 " pixels")
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_a_missing_data_file_shows_the_message_box_and_ends_with_status_1(self):

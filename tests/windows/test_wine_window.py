@@ -10,8 +10,6 @@ import wine_harness as w
 from wine_harness import h
 
 TEXT = "MOFU-0123"
-LINUX_GOLDEN = h.HERE / "golden"
-FUZZ_PERCENT = 2
 
 
 def looks(program, seconds=0.8):
@@ -40,13 +38,12 @@ class WindowTest(w.WineDesktopTest):
                     self.assertEqual(program.geometry().size, (320 * scale, 64 * scale))
                     filmed = looks(program)
                     self.assertEqual(len(filmed), 2, "expected the two looks of the face, hidden and shown")
-                    goldens = [LINUX_GOLDEN / f"scale{scale}" / f"first-frame{s}.png" for s in ("", "-talking")]
+                    goldens = h.golden_pair(scale, "first-frame")
                     matched = set()
                     for index, look in enumerate(sorted(filmed, key=lambda f: sum(program.region(f, h.FACE).rgb))):
                         shot = program.save_shot(f"wine-{dpi}dpi-first-frame-{index}", look)
-                        mismatch = [h.image_mismatch(shot, golden, FUZZ_PERCENT) for golden in goldens]
-                        best = min(range(2), key=lambda n: mismatch[n])
-                        self.assertLessEqual(mismatch[best], 4 * scale * scale,
+                        best, mismatch = h.closest_golden(shot, scale, "first-frame")
+                        self.assertLessEqual(mismatch[best], h.golden_allowance(scale),
                                              f"{shot} differs from {goldens[best]} in {mismatch[best]} pixels")
                         matched.add(best)
                     self.assertEqual(matched, {0, 1}, "both looks of the face must show")
