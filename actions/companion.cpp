@@ -1,7 +1,7 @@
 #include "actions/companion.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 namespace mofu {
 

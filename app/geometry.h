@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 namespace mofu {
 
@@ -27,19 +28,23 @@ inline constexpr Rect window { 0, 0, 4800, 960 };
 struct PicturePlace {
     Picture picture;
     Rect rect;
+    bool visible_at_start;
 };
 
-// In stacking order, back to front; Label1 lies between Image1 and Image2.
+// In stacking order, back to front; Label1 lies between the background and the title strip.
+// The design's controls: Image1 background, Image2 title_strip, Image3 left_panel,
+// Image4 end_cap, Image5 face, Image6 launch_button, Image7 close_button,
+// Image8 launch_pressed, Image9 close_pressed.
 inline constexpr std::array<PicturePlace, picture_count> pictures { {
-    { Picture::Image1, { 0, 0, 4800, 960 } },
-    { Picture::Image2, { 0, 0, 4800, 120 } },
-    { Picture::Image3, { 0, 240, 960, 240 } },
-    { Picture::Image4, { 4560, 240, 240, 240 } },
-    { Picture::Image5, { 120, 240, 480, 480 } },
-    { Picture::Image6, { 3435, 675, 1020, 240 } },
-    { Picture::Image7, { 4470, 675, 240, 240 } },
-    { Picture::Image8, { 3435, 675, 1020, 240 } },
-    { Picture::Image9, { 4470, 675, 240, 240 } },
+    { Picture::background, { 0, 0, 4800, 960 }, true },
+    { Picture::title_strip, { 0, 0, 4800, 120 }, true },
+    { Picture::left_panel, { 0, 240, 960, 240 }, true },
+    { Picture::end_cap, { 4560, 240, 240, 240 }, true },
+    { Picture::face, { 120, 240, 480, 480 }, false },
+    { Picture::launch_button, { 3435, 675, 1020, 240 }, true },
+    { Picture::close_button, { 4470, 675, 240, 240 }, true },
+    { Picture::launch_pressed, { 3435, 675, 1020, 240 }, false },
+    { Picture::close_pressed, { 4470, 675, 240, 240 }, false },
 } };
 
 // The row the headline runs in, across the whole window.
@@ -61,7 +66,25 @@ static_assert(label_start == 4560 && label_end == 960);
 
 constexpr Rect const& picture_rect(Picture picture) { return pictures.at(static_cast<std::size_t>(picture)).rect; }
 
+constexpr bool visible_at_start(Picture picture)
+{
+    return pictures.at(static_cast<std::size_t>(picture)).visible_at_start;
+}
+
 constexpr int to_pixels(int twips) { return twips / twips_per_pixel; }
+
+// What the label holds before the first headline, under the end cap where no one sees it.
+inline std::string placeholder_caption()
+{
+    std::string caption;
+    for (int n = 0; n < 12; ++n) {
+        if (n > 0)
+            for (int gap = 0; gap < 4; ++gap)
+                caption += "\u3000";
+        caption += "動作試験中";
+    }
+    return caption;
+}
 
 }
 

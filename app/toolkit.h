@@ -1,14 +1,25 @@
 #pragma once
 
+#include "platform/system.h"
+
 #include <cstddef>
 #include <string>
 
 namespace mofu {
 
-// The picture controls of the window, back to front: the background, the title
-// strip, the left panel, the end cap, the talking face, the launch and close
-// buttons, and their pressed pictures.
-enum class Picture { Image1, Image2, Image3, Image4, Image5, Image6, Image7, Image8, Image9 };
+// The picture controls of the window, back to front; app/geometry.h places each
+// and names the design's control (Image1 to Image9) beside its role.
+enum class Picture {
+    background,
+    title_strip,
+    left_panel,
+    end_cap,
+    face,
+    launch_button,
+    close_button,
+    launch_pressed,
+    close_pressed,
+};
 inline constexpr std::size_t picture_count = 9;
 
 // What the logic needs of its window toolkit. Positions and sizes are twips
@@ -19,6 +30,7 @@ public:
     virtual ~Toolkit() = default;
 
     virtual void show_window() = 0;
+    // 0 stops the timer.
     virtual void set_timer_interval(int milliseconds) = 0;
 
     virtual void set_visible(Picture picture, bool visible) = 0;
@@ -33,8 +45,9 @@ public:
     virtual void set_window_left(float twips) = 0;
     virtual void set_window_top(float twips) = 0;
 
-    // Starts the named program without waiting for it; throws when it cannot be started.
-    virtual void start_program(std::string const& name) = 0;
+    // Starts the program `name`, found already as `start`, without waiting for it;
+    // throws when the system cannot start it.
+    virtual void start_program(std::string const& name, platform::ProgramStart const& start) = 0;
     virtual void unload() = 0;
     virtual void end() = 0;
 };

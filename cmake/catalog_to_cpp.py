@@ -64,7 +64,7 @@ def main():
         sys.exit(f"{mo}: a translation lacks or adds placeholders:\n  " + "\n  ".join(problems))
     lines = [
         f"// Generated from {mo} by cmake/catalog_to_cpp.py: edit the .po file, not this.",
-        '#include "app/catalog.h"',
+        '#include "core/catalog.h"',
         "",
         "namespace mofu::catalog {",
         "",

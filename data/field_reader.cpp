@@ -1,7 +1,7 @@
 #include "data/field_reader.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 #include "platform/system.h"
 
 #include <algorithm>

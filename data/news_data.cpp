@@ -1,7 +1,7 @@
 #include "data/news_data.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 #include "data/field_reader.h"
 
 namespace mofu {

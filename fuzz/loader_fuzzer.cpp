@@ -18,7 +18,7 @@
 // on how lines end, nor on where a read of the file stops. Anything else, like the
 // sanitizers' reports, stops the run.
 
-#include "app/failure.h"
+#include "core/failure.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/unit/rig.h"

@@ -1,8 +1,8 @@
 #include "app/qt/accessibility.h"
 
 #include "app/back.h"
-#include "app/messages.h"
 #include "app/qt/back_window.h"
+#include "core/messages.h"
 
 #include <QAccessibleWidget>
 #include <QCoreApplication>
@@ -47,7 +47,8 @@ public:
 private:
     std::array<QWidget*, 3> parts() const
     {
-        return { m_window->label(), m_window->control(Picture::Image6), m_window->control(Picture::Image7) };
+        return { m_window->label(), m_window->control(Picture::launch_button),
+            m_window->control(Picture::close_button) };
     }
 
     BackWindow* m_window;
@@ -109,7 +110,7 @@ QAccessibleInterface* interface_for(QString const& /*class_name*/, QObject* obje
     if (auto* label = dynamic_cast<TickerLabel*>(object))
         return new HeadlineAccessible(label);
     if (auto* picture = dynamic_cast<PictureControl*>(object)) {
-        if (picture->picture() == Picture::Image6 || picture->picture() == Picture::Image7)
+        if (picture->picture() == Picture::launch_button || picture->picture() == Picture::close_button)
             return new ButtonAccessible(picture);
         return new QAccessibleWidget(picture, QAccessible::Graphic);
     }
@@ -123,10 +124,10 @@ void describe_for_accessibility(BackWindow& window)
     QAccessible::installFactory(interface_for);
     window.setAccessibleName(window.windowTitle());
     window.setAccessibleDescription(text(message("nonsense news headlines read out by a cat")));
-    auto* launch = window.control(Picture::Image6);
+    auto* launch = window.control(Picture::launch_button);
     launch->setAccessibleName(text(message("Launch")));
     launch->setAccessibleDescription(text(message("starts {1} and closes the ticker", { Back::companion_program })));
-    auto* close = window.control(Picture::Image7);
+    auto* close = window.control(Picture::close_button);
     close->setAccessibleName(text(message("Close")));
     close->setAccessibleDescription(text(message("closes the ticker")));
 }

@@ -1,7 +1,7 @@
 #include "app/qt/artwork.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,15 +21,15 @@ struct PictureSource {
 
 // What each picture shows; where it is comes from the geometry table.
 constexpr std::array<PictureSource, picture_count> sources { {
-    { Picture::Image1, nullptr, false },
-    { Picture::Image2, nullptr, false },
-    { Picture::Image3, nullptr, false },
-    { Picture::Image4, nullptr, false },
-    { Picture::Image5, nullptr, true },
-    { Picture::Image6, ":/assets/launch.svg", false },
-    { Picture::Image7, ":/assets/close.svg", false },
-    { Picture::Image8, ":/assets/launch_pressed.svg", false },
-    { Picture::Image9, ":/assets/close_pressed.svg", false },
+    { Picture::background, nullptr, false },
+    { Picture::title_strip, nullptr, false },
+    { Picture::left_panel, nullptr, false },
+    { Picture::end_cap, nullptr, false },
+    { Picture::face, nullptr, true },
+    { Picture::launch_button, ":/assets/launch.svg", false },
+    { Picture::close_button, ":/assets/close.svg", false },
+    { Picture::launch_pressed, ":/assets/launch_pressed.svg", false },
+    { Picture::close_pressed, ":/assets/close_pressed.svg", false },
 } };
 
 QSvgRenderer& load(QSvgRenderer& renderer, char const* path)

@@ -1,11 +1,10 @@
 #include "app/qt/back_window.h"
 
-#include "actions/companion.h"
-#include "app/failure.h"
 #include "app/geometry.h"
-#include "app/messages.h"
 #include "app/qt/accessibility.h"
 #include "app/qt/window_system.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -32,40 +31,38 @@ int to_pixels(float twips)
 
 float to_twips(qint64 pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
 
-// The masks the mouse handlers take: 1, 2, 4 for left, right, middle and for Shift, Ctrl, Alt.
-template <typename Flags, typename Flag>
-std::int16_t mask_of(Flags flags, std::array<Flag, 3> const& order)
+int button_of(Qt::MouseButton button)
 {
-    std::int16_t mask = 0;
-    for (std::size_t bit = 0; bit < order.size(); ++bit)
-        if (flags & order[bit])
-            mask = static_cast<std::int16_t>(mask | (1 << bit));
+    switch (button) {
+    case Qt::LeftButton:
+        return mouse::left;
+    case Qt::RightButton:
+        return mouse::right;
+    case Qt::MiddleButton:
+        return mouse::middle;
+    case Qt::BackButton:
+        return mouse::x1;
+    case Qt::ForwardButton:
+        return mouse::x2;
+    default:
+        return 0;
+    }
+}
+
+int buttons_of(Qt::MouseButtons buttons)
+{
+    int mask = 0;
+    for (auto const button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton })
+        if (buttons & button)
+            mask |= button_of(button);
     return mask;
 }
 
-std::int16_t button_mask(Qt::MouseButtons buttons)
-{
-    return mask_of(buttons, std::array { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton });
-}
-
+// The handlers' modifier mask: 1, 2, 4 for Shift, Ctrl, Alt.
 std::int16_t shift_mask(Qt::KeyboardModifiers modifiers)
 {
-    return mask_of(modifiers, std::array { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier });
-}
-
-// Qt reports a second press soon after a first as a double-click, not a press:
-// to the window, every press is a press.
-bool is_press(QEvent const* event)
-{
-    return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-}
-
-QString placeholder_caption()
-{
-    QStringList repeats;
-    for (int n = 0; n < 12; ++n)
-        repeats << QStringLiteral("動作試験中");
-    return repeats.join(QString(4, QChar(0x3000)));
+    return static_cast<std::int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0)
+        | ((modifiers & Qt::ControlModifier) ? 2 : 0) | ((modifiers & Qt::AltModifier) ? 4 : 0));
 }
 
 // Qt gives the reason a start failed as the system's text, in the locale's language
@@ -84,32 +81,25 @@ std::string start_failure_cause(QString const& reason)
 
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
-    , m_on_failure(std::move(on_failure))
+    , m_dispatcher(*this, std::move(on_failure))
     , m_compositor_moves(compositor_moves_windows())
 {
     setWindowTitle(QStringLiteral("もふ電波NEWS"));
     setFixedSize(pixel_rect(geometry::window).size());
 
     // Created back to front: each control lies in front of those made before it.
-    auto add_picture = [this](Picture picture, bool visible) {
-        auto* control = new PictureControl(this, picture);
-        control->setVisible(visible);
-        m_pictures[static_cast<std::size_t>(picture)] = control;
-        return control;
-    };
-    add_picture(Picture::Image1, true);
-    m_label = new TickerLabel(this);
-    m_label->set_left(to_pixels(geometry::label_start));
-    m_label->set_caption(placeholder_caption());
-    add_picture(Picture::Image2, true)->setMouseTracking(true);
-    add_picture(Picture::Image3, true);
-    add_picture(Picture::Image4, true);
-    add_picture(Picture::Image5, false);
-    add_picture(Picture::Image6, true);
-    add_picture(Picture::Image7, true);
-    add_picture(Picture::Image8, false);
-    add_picture(Picture::Image9, false);
-    for (Picture const watched : { Picture::Image2, Picture::Image6, Picture::Image7 })
+    for (auto const& place : geometry::pictures) {
+        auto* control = new PictureControl(this, place.picture);
+        control->setVisible(place.visible_at_start);
+        m_pictures[static_cast<std::size_t>(place.picture)] = control;
+        if (place.picture == Picture::background) {
+            m_label = new TickerLabel(this);
+            m_label->set_left(to_pixels(geometry::label_start));
+            m_label->set_caption(QString::fromStdString(geometry::placeholder_caption()));
+        }
+    }
+    control(Picture::title_strip)->setMouseTracking(true);
+    for (Picture const watched : { Picture::title_strip, Picture::launch_button, Picture::close_button })
         control(watched)->installEventFilter(this);
 
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -123,19 +113,6 @@ BackWindow::~BackWindow() = default;
 
 PictureControl* BackWindow::control(Picture picture) const { return m_pictures[static_cast<std::size_t>(picture)]; }
 
-void BackWindow::dispatch(std::function<void()> const& handler)
-{
-    if (m_ended)
-        return;
-    try {
-        handler();
-    } catch (std::exception const& failure) {
-        m_timer.stop();
-        m_ended = true;
-        m_on_failure(failure.what());
-    }
-}
-
 void BackWindow::render_artwork()
 {
     qreal const ratio = devicePixelRatioF();
@@ -144,7 +121,7 @@ void BackWindow::render_artwork()
     Artwork const artwork(ratio);
     for (auto* picture : m_pictures)
         picture->set_pixmap(artwork.picture(picture->picture()));
-    m_label->set_backdrop(artwork.picture(Picture::Image1));
+    m_label->set_backdrop(artwork.picture(Picture::background));
     m_artwork_ratio = ratio;
 }
 
@@ -188,9 +165,8 @@ void BackWindow::set_window_left(float twips) { move(to_pixels(twips), pos().y()
 
 void BackWindow::set_window_top(float twips) { move(pos().x(), to_pixels(twips)); }
 
-void BackWindow::start_program(std::string const& name)
+void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
 {
-    ProgramStart const start = resolve_program(name);
     QProcess process;
     process.setProgram(QString::fromStdString(start.program.string()));
     QStringList arguments;
@@ -210,7 +186,7 @@ void BackWindow::unload()
 
 void BackWindow::end()
 {
-    m_ended = true;
+    m_dispatcher.end();
     QCoreApplication::exit(0);
 }
 
@@ -231,19 +207,18 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    if (watched == control(Picture::Image2))
-        strip_event(event);
-    else if (watched == control(Picture::Image6))
-        button_event(Picture::Image6, event);
-    else if (watched == control(Picture::Image7))
-        button_event(Picture::Image7, event);
+    for (Picture const picture : { Picture::title_strip, Picture::launch_button, Picture::close_button })
+        if (watched == control(picture))
+            mouse_event(picture, event);
     return QWidget::eventFilter(watched, event);
 }
 
-void BackWindow::strip_event(QEvent* event)
+void BackWindow::mouse_event(Picture picture, QEvent* event)
 {
-    auto const type = is_press(event) ? QEvent::MouseButtonPress : event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    auto const type = event->type();
+    // Qt reports a second press soon after a first as a double-click: to the window, every press is a press.
+    bool const press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    if (!press && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return;
     auto* mouse = static_cast<QMouseEvent*>(event);
     // Measured from where the window is now, as the logic moves it, so that a
@@ -252,46 +227,27 @@ void BackWindow::strip_event(QEvent* event)
     float const X = static_cast<float>(pixels.x()) * twips_per_pixel;
     float const Y = static_cast<float>(pixels.y()) * twips_per_pixel;
     std::int16_t const Shift = shift_mask(mouse->modifiers());
+    // Qt sends the control that has the mouse every event until all buttons are up, wherever the pointer is.
+    Picture const over = control(picture)->rect().contains(mouse->position().toPoint()) ? picture : Picture::background;
+    int const down = buttons_of(mouse->buttons());
 
-    if (type == QEvent::MouseButtonPress) {
-        dispatch([&] { m_back->Image2_MouseDown(button_mask(mouse->button()), Shift, X, Y); });
+    if (press) {
+        dispatch([&] { m_back->mouse_down(picture, button_of(mouse->button()), down, Shift, X, Y); });
         // The compositor moves the window itself and may never report the release.
-        if (m_compositor_moves && windowHandle() != nullptr && windowHandle()->startSystemMove())
+        if (picture == Picture::title_strip && m_compositor_moves && windowHandle() != nullptr
+            && windowHandle()->startSystemMove())
             m_system_move = true;
     } else if (type == QEvent::MouseMove) {
-        dispatch([&] { m_back->Image2_MouseMove(button_mask(mouse->buttons()), Shift, X, Y); });
+        dispatch([&] { m_back->mouse_move(over, down, Shift, X, Y); });
     } else {
-        dispatch([&] { m_back->Image2_MouseUp(button_mask(mouse->button()), Shift, X, Y); });
+        dispatch([&] { m_back->mouse_up(over, button_of(mouse->button()), Shift, X, Y); });
     }
 }
 
 void BackWindow::end_system_move()
 {
     m_system_move = false;
-    dispatch([this] { m_back->Image2_MouseUp(0, 0, 0, 0); });
-}
-
-void BackWindow::button_event(Picture button, QEvent* event)
-{
-    bool const press = is_press(event);
-    if (!press && event->type() != QEvent::MouseButtonRelease)
-        return;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return;
-    if (press) {
-        m_pressed_button = button;
-        return;
-    }
-    // A click is a press and a release over the same button.
-    bool const clicked = m_pressed_button == button && control(button)->rect().contains(mouse->position().toPoint());
-    m_pressed_button = Picture::Image1;
-    if (!clicked)
-        return;
-    if (button == Picture::Image6)
-        dispatch([this] { m_back->Image6_Click(); });
-    else
-        dispatch([this] { m_back->Image7_Click(); });
+    dispatch([this] { m_back->mouse_capture_lost(); });
 }
 
 }

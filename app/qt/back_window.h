@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/back.h"
+#include "app/dispatcher.h"
 #include "app/qt/artwork.h"
 #include "app/qt/picture_control.h"
 #include "app/qt/ticker_label.h"
@@ -20,7 +21,7 @@ namespace mofu {
 // the toolkit operations the logic calls. Events go to the logic's handlers.
 class BackWindow final : public QWidget, public Toolkit {
 public:
-    using FailureHandler = std::function<void(std::string const&)>;
+    using FailureHandler = Dispatcher::FailureHandler;
 
     BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder = {});
     ~BackWindow() override;
@@ -29,10 +30,10 @@ public:
     [[nodiscard]] PictureControl* control(Picture picture) const;
     [[nodiscard]] TickerLabel* label() const { return m_label; }
     [[nodiscard]] QTimer const& timer() const { return m_timer; }
-    [[nodiscard]] bool ended() const { return m_ended; }
+    [[nodiscard]] bool ended() const { return m_dispatcher.ended(); }
 
     // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
-    void dispatch(std::function<void()> const& handler);
+    void dispatch(std::function<void()> const& handler) { m_dispatcher.dispatch(handler); }
 
     void show_window() override;
     void set_timer_interval(int milliseconds) override;
@@ -45,7 +46,7 @@ public:
     [[nodiscard]] float window_top() const override;
     void set_window_left(float twips) override;
     void set_window_top(float twips) override;
-    void start_program(std::string const& name) override;
+    void start_program(std::string const& name, platform::ProgramStart const& start) override;
     void unload() override;
     void end() override;
 
@@ -54,20 +55,17 @@ protected:
 
 private:
     void render_artwork();
-    void strip_event(QEvent* event);
-    void button_event(Picture button, QEvent* event);
+    void mouse_event(Picture control, QEvent* event);
     void end_system_move();
 
-    FailureHandler m_on_failure;
+    Dispatcher m_dispatcher;
     std::array<PictureControl*, picture_count> m_pictures {};
     TickerLabel* m_label = nullptr;
     QTimer m_timer;
     std::unique_ptr<Back> m_back;
     qreal m_artwork_ratio = 0; // the pixel ratio the pictures are rendered for
-    Picture m_pressed_button = Picture::Image1;
     bool const m_compositor_moves; // native Wayland: the compositor moves the window
     bool m_system_move = false;
-    bool m_ended = false;
 };
 
 }

@@ -1,15 +1,9 @@
+#include "app/main.h"
 #include "app/qt/back_window.h"
 #include "app/qt/failure_report.h"
 #include "app/qt/window_system.h"
 
 #include <QApplication>
-
-namespace mofu {
-
-// The start-up procedure: shows the window; from then on the program lives in its handlers.
-void Main(Back& back) { back.Show(); }
-
-}
 
 int main(int argc, char* argv[])
 {

@@ -1,5 +1,7 @@
 #include "app/qt/ticker_label.h"
 
+#include "app/text_colour.h"
+
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -13,12 +15,6 @@ namespace mofu {
 namespace {
 
 constexpr qsizetype run_length = 128;
-
-double relative_luminance(QColor const& colour)
-{
-    auto const channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
-}
 
 }
 
@@ -63,10 +59,8 @@ void TickerLabel::set_caption(QString const& text)
     QFontMetrics const metrics(font());
     qint64 x = 0;
     for (qsizetype start = 0; start < text.size();) {
-        qsizetype length = std::min(run_length, text.size() - start);
-        // Never split a surrogate pair between two runs.
-        if (start + length < text.size() && text.at(start + length - 1).isHighSurrogate())
-            ++length;
+        // Code page 932 has no character beyond the BMP, so a run never ends inside a surrogate pair.
+        qsizetype const length = std::min(run_length, text.size() - start);
         QString const piece = text.mid(start, length);
         Run run { QStaticText(piece), x, metrics.horizontalAdvance(piece) };
         run.text.setTextFormat(Qt::PlainText);
@@ -126,9 +120,9 @@ void TickerLabel::set_backdrop(QPixmap const& background)
 QColor TickerLabel::text_colour() const
 {
     QColor const window_text = palette().color(QPalette::WindowText);
-    // WCAG's ratio for body text against the balloon's white; a dark theme's light text fails it.
-    double const contrast = 1.05 / (relative_luminance(window_text) + 0.05);
-    return contrast >= 4.5 ? window_text : QColor(Qt::black);
+    Rgb const shown = readable_text_colour({ static_cast<std::uint8_t>(window_text.red()),
+        static_cast<std::uint8_t>(window_text.green()), static_cast<std::uint8_t>(window_text.blue()) });
+    return { shown.red, shown.green, shown.blue };
 }
 
 QImage const& TickerLabel::tile(qint64 index)

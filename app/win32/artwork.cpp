@@ -1,7 +1,7 @@
 #include "app/win32/artwork.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 #include <wincodec.h>
 

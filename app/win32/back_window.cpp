@@ -1,10 +1,10 @@
 #include "app/win32/back_window.h"
 
-#include "actions/companion.h"
-#include "app/failure.h"
 #include "app/geometry.h"
-#include "app/messages.h"
+#include "app/text_colour.h"
 #include "app/win32/wide.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 #include <windowsx.h>
 
@@ -23,15 +23,12 @@ constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 constexpr wchar_t const* window_class = L"mofunews.back";
 constexpr double twips_per_inch = 1440.0;
 
-// The mouse handlers' masks: 1, 2, 4 for left, right, middle, and for Shift, Ctrl, Alt.
-constexpr std::int16_t left_button = 1;
-constexpr std::int16_t right_button = 2;
-constexpr std::int16_t middle_button = 4;
-
-std::int16_t buttons_of(WPARAM keys)
+// The buttons down in a mouse message's wParam.
+int buttons_of(WPARAM keys)
 {
-    return static_cast<std::int16_t>(((keys & MK_LBUTTON) != 0 ? left_button : 0)
-        | ((keys & MK_RBUTTON) != 0 ? right_button : 0) | ((keys & MK_MBUTTON) != 0 ? middle_button : 0));
+    return ((keys & MK_LBUTTON) != 0 ? mouse::left : 0) | ((keys & MK_RBUTTON) != 0 ? mouse::right : 0)
+        | ((keys & MK_MBUTTON) != 0 ? mouse::middle : 0) | ((keys & MK_XBUTTON1) != 0 ? mouse::x1 : 0)
+        | ((keys & MK_XBUTTON2) != 0 ? mouse::x2 : 0);
 }
 
 std::int16_t shift_of(WPARAM keys)
@@ -40,68 +37,52 @@ std::int16_t shift_of(WPARAM keys)
         | ((GetKeyState(VK_MENU) & 0x8000) != 0 ? 4 : 0));
 }
 
-std::wstring placeholder_caption()
-{
-    std::wstring caption;
-    for (int n = 0; n < 12; ++n) {
-        if (n > 0)
-            caption.append(4, L'\u3000');
-        caption += L"動作試験中";
-    }
-    return caption;
-}
-
-double relative_luminance(COLORREF colour)
-{
-    auto const channel = [](BYTE value) {
-        double const c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour))
-        + 0.0722 * channel(GetBValue(colour));
-}
-
 // The system's window-text colour, unless a dark scheme makes it unreadable on the white balloon.
 COLORREF text_colour()
 {
-    COLORREF const window_text = GetSysColor(COLOR_WINDOWTEXT);
-    double const contrast = 1.05 / (relative_luminance(window_text) + 0.05);
-    return contrast >= 4.5 ? window_text : RGB(0, 0, 0);
+    COLORREF const system = GetSysColor(COLOR_WINDOWTEXT);
+    Rgb const shown = readable_text_colour({ GetRValue(system), GetGValue(system), GetBValue(system) });
+    return RGB(shown.red, shown.green, shown.blue);
 }
 
+int x_button(WPARAM wparam) { return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? mouse::x1 : mouse::x2; }
+
 // A press is a press, also the second of a double click.
-int pressed_button(UINT message)
+int pressed_button(UINT message, WPARAM wparam)
 {
     switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        return left_button;
+        return mouse::left;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-        return right_button;
+        return mouse::right;
     case WM_MBUTTONDOWN:
     case WM_MBUTTONDBLCLK:
-        return middle_button;
+        return mouse::middle;
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+        return x_button(wparam);
     default:
         return 0;
     }
 }
 
-int released_button(UINT message)
+int released_button(UINT message, WPARAM wparam)
 {
     switch (message) {
     case WM_LBUTTONUP:
-        return left_button;
+        return mouse::left;
     case WM_RBUTTONUP:
-        return right_button;
+        return mouse::right;
     case WM_MBUTTONUP:
-        return middle_button;
+        return mouse::middle;
+    case WM_XBUTTONUP:
+        return x_button(wparam);
     default:
         return 0;
     }
 }
-
-enum StripEvent : UINT { strip_down, strip_move, strip_up };
 
 // timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
 bool raise_timer_resolution(bool raise)
@@ -117,7 +98,7 @@ bool raise_timer_resolution(bool raise)
 }
 
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
-    : m_on_failure(std::move(on_failure))
+    : m_dispatcher(*this, std::move(on_failure))
 {
     HINSTANCE const instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type {};
@@ -148,9 +129,10 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
 
-    m_visible = { true, true, true, true, false, true, true, false, false };
+    for (auto const& place : geometry::pictures)
+        m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
     m_label_left = geometry::to_pixels(geometry::label_start);
-    m_caption = placeholder_caption();
+    m_caption = wide(geometry::placeholder_caption());
     set_dpi(GetDpiForWindow(m_window));
 
     m_back = std::make_unique<Back>(*this, random);
@@ -165,19 +147,6 @@ BackWindow::~BackWindow()
         raise_timer_resolution(false);
     if (m_window != nullptr)
         DestroyWindow(m_window);
-}
-
-void BackWindow::dispatch(std::function<void()> const& handler)
-{
-    if (m_ended)
-        return;
-    try {
-        handler();
-    } catch (std::exception const& failure) {
-        CancelWaitableTimer(m_timer);
-        m_ended = true;
-        m_on_failure(failure.what());
-    }
 }
 
 int BackWindow::run()
@@ -264,9 +233,9 @@ void BackWindow::invalidate(geometry::Rect const& twips)
     InvalidateRect(m_window, &rect, FALSE);
 }
 
-std::optional<Picture> BackWindow::control_at(POINT device) const
+Picture BackWindow::control_at(POINT device) const
 {
-    // Front to back among the visible pictures. Label1 lies behind all but Image1
+    // Front to back among the visible pictures. Label1 lies behind all but the background
     // and overlaps no control with a handler, so it never decides which one is hit.
     for (auto place = geometry::pictures.rbegin(); place != geometry::pictures.rend(); ++place) {
         if (!m_visible[static_cast<std::size_t>(place->picture)])
@@ -275,7 +244,7 @@ std::optional<Picture> BackWindow::control_at(POINT device) const
         if (PtInRect(&rect, device) != FALSE)
             return place->picture;
     }
-    return std::nullopt;
+    return Picture::background;
 }
 
 void BackWindow::paint(HDC target, RECT const& dirty)
@@ -286,7 +255,7 @@ void BackWindow::paint(HDC target, RECT const& dirty)
 
     // Back to front: the background, the label, then every other picture in its order.
     if (m_visible[0])
-        m_artwork->draw(frame, Picture::Image1, ratio());
+        m_artwork->draw(frame, Picture::background, ratio());
     RECT const row = device_rect(geometry::text_row, ratio());
     HGDIOBJ const old_font = SelectObject(frame, m_font.at(m_dpi));
     TEXTMETRICW metrics {};
@@ -391,9 +360,8 @@ void BackWindow::set_window_top(float twips)
     SetWindowPos(m_window, nullptr, rect.left, to_device(twips), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void BackWindow::start_program(std::string const& name)
+void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
 {
-    ProgramStart const start = resolve_program(name);
     std::wstring const program = start.program.wstring();
     // No shell and no arguments: the command line is the program's own path.
     std::wstring command_line = L"\"" + program + L"\"";
@@ -424,7 +392,7 @@ void BackWindow::unload()
 
 void BackWindow::end()
 {
-    m_ended = true;
+    m_dispatcher.end();
     PostQuitMessage(0);
 }
 
@@ -454,21 +422,23 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return POINT { GET_X_LPARAM(at) - rect.left, GET_Y_LPARAM(at) - rect.top };
     };
 
-    if (int const button = pressed_button(message); button != 0) {
-        press(button, wparam, pointer());
-        return 0;
+    if (int const button = pressed_button(message, wparam); button != 0) {
+        mouse_event(message, button, wparam, pointer());
+        // An X button's message is the window's own only when it says so.
+        return button >= mouse::x1 ? TRUE : 0;
     }
-    if (int const button = released_button(message); button != 0) {
-        release(button, wparam, pointer());
-        return 0;
+    if (int const button = released_button(message, wparam); button != 0) {
+        mouse_event(message, button, wparam, pointer());
+        return button >= mouse::x1 ? TRUE : 0;
     }
     switch (message) {
     case WM_MOUSEMOVE:
-        move(wparam, pointer());
+        mouse_event(message, 0, wparam, pointer());
         return 0;
     case WM_CAPTURECHANGED:
+        // Another window took the mouse: to the controls, every button is up.
         if (reinterpret_cast<HWND>(lparam) != m_window)
-            capture_lost();
+            dispatch([this] { m_back->mouse_capture_lost(); });
         return 0;
     case WM_MOUSEACTIVATE:
         // Activation would hand the popup to the window manager under Wine and end the drag.
@@ -499,74 +469,26 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
     }
 }
 
-void BackWindow::strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT at)
+void BackWindow::mouse_event(UINT message, int button, WPARAM keys, POINT at)
 {
     float const X = to_twips(at.x);
     float const Y = to_twips(at.y);
     std::int16_t const Shift = shift_of(keys);
-    switch (kind) {
-    case strip_down:
-        dispatch([&] { m_back->Image2_MouseDown(button, Shift, X, Y); });
-        break;
-    case strip_move:
-        dispatch([&] { m_back->Image2_MouseMove(button, Shift, X, Y); });
-        break;
-    default:
-        dispatch([&] { m_back->Image2_MouseUp(button, Shift, X, Y); });
-        break;
-    }
-}
-
-void BackWindow::press(int button, WPARAM keys, POINT at)
-{
-    if (m_held == 0) {
-        m_grabbed = control_at(at);
+    Picture const over = control_at(at);
+    if (message == WM_MOUSEMOVE)
+        dispatch([&] { m_back->mouse_move(over, buttons_of(keys), Shift, X, Y); });
+    else if (pressed_button(message, keys) != 0)
+        dispatch([&] { m_back->mouse_down(over, button, buttons_of(keys), Shift, X, Y); });
+    else
+        dispatch([&] { m_back->mouse_up(over, button, Shift, X, Y); });
+    // The mouse stays the window's from the first press until every button is up.
+    if (m_window == nullptr)
+        return;
+    bool const captured = GetCapture() == m_window;
+    if (m_back->mouse_held() && !captured)
         SetCapture(m_window);
-    }
-    m_held |= button;
-    if (m_grabbed == Picture::Image2)
-        strip_event(strip_down, static_cast<std::int16_t>(button), keys, at);
-}
-
-void BackWindow::release(int button, WPARAM keys, POINT at)
-{
-    if ((m_held & button) == 0)
-        return;
-    m_held &= ~button;
-    auto const grabbed = m_grabbed;
-    if (m_held == 0) {
-        m_grabbed.reset();
+    else if (!m_back->mouse_held() && captured)
         ReleaseCapture();
-    }
-    if (grabbed == Picture::Image2) {
-        strip_event(strip_up, static_cast<std::int16_t>(button), keys, at);
-    } else if (button == left_button && (grabbed == Picture::Image6 || grabbed == Picture::Image7)
-        && control_at(at) == grabbed) {
-        // A click: a press and a release of the left button over the same button.
-        if (grabbed == Picture::Image6)
-            dispatch([this] { m_back->Image6_Click(); });
-        else
-            dispatch([this] { m_back->Image7_Click(); });
-    }
-}
-
-void BackWindow::move(WPARAM keys, POINT at)
-{
-    auto const target = m_held != 0 ? m_grabbed : control_at(at);
-    if (target == Picture::Image2)
-        strip_event(strip_move, buttons_of(keys), keys, at);
-}
-
-void BackWindow::capture_lost()
-{
-    // Another window took the mouse: to the controls, every button is up.
-    if (m_held == 0)
-        return;
-    m_held = 0;
-    auto const grabbed = m_grabbed;
-    m_grabbed.reset();
-    if (grabbed == Picture::Image2)
-        dispatch([this] { m_back->Image2_MouseUp(0, 0, 0, 0); });
 }
 
 }

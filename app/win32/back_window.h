@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/back.h"
+#include "app/dispatcher.h"
 #include "app/toolkit.h"
 #include "app/win32/artwork.h"
 #include "app/win32/ticker_font.h"
@@ -10,7 +11,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace mofu::win32 {
@@ -20,7 +20,7 @@ namespace mofu::win32 {
 // logic calls. Events go to the logic's handlers by their names.
 class BackWindow final : public Toolkit {
 public:
-    using FailureHandler = std::function<void(std::string const&)>;
+    using FailureHandler = Dispatcher::FailureHandler;
 
     BackWindow(RandomSource& random, FailureHandler on_failure);
     ~BackWindow() override;
@@ -30,7 +30,7 @@ public:
     [[nodiscard]] Back& back() { return *m_back; }
 
     // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
-    void dispatch(std::function<void()> const& handler);
+    void dispatch(std::function<void()> const& handler) { m_dispatcher.dispatch(handler); }
     // The event loop, with the timer's ticks among the window's messages; the exit status.
     int run();
 
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] float window_top() const override;
     void set_window_left(float twips) override;
     void set_window_top(float twips) override;
-    void start_program(std::string const& name) override;
+    void start_program(std::string const& name, platform::ProgramStart const& start) override;
     void unload() override;
     void end() override;
 
@@ -61,15 +61,12 @@ private:
     void release_frame();
     void paint(HDC target, RECT const& dirty);
     void invalidate(geometry::Rect const& twips);
-    [[nodiscard]] std::optional<Picture> control_at(POINT device) const;
+    [[nodiscard]] Picture control_at(POINT device) const;
 
-    void press(int button, WPARAM keys, POINT at);
-    void release(int button, WPARAM keys, POINT at);
-    void move(WPARAM keys, POINT at);
-    void capture_lost();
-    void strip_event(UINT kind, std::int16_t button, WPARAM keys, POINT at);
+    // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
+    void mouse_event(UINT message, int button, WPARAM keys, POINT at);
 
-    FailureHandler m_on_failure;
+    Dispatcher m_dispatcher;
     HWND m_window = nullptr;
     HANDLE m_timer = nullptr;
     bool m_coarse_timer = false; // the system's timer resolution raised for it
@@ -85,13 +82,7 @@ private:
     LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
     std::int64_t m_label_left = 0; // logical pixels
 
-    // The pressed buttons since the first press, and the control that press fell on:
-    // it gets every mouse event until all of them are up.
-    int m_held = 0;
-    std::optional<Picture> m_grabbed;
-
     std::unique_ptr<Back> m_back;
-    bool m_ended = false;
 };
 
 }

@@ -1,17 +1,10 @@
-#include "app/back.h"
+#include "app/main.h"
 #include "app/win32/back_window.h"
 #include "app/win32/failure_report.h"
 
 #include <windows.h>
 
 #include <objbase.h>
-
-namespace mofu {
-
-// Module1's start-up procedure: show the window; the program lives on in its handlers.
-void Main(Back& back) { back.Show(); }
-
-}
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/)
 {

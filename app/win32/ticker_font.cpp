@@ -1,8 +1,8 @@
 #include "app/win32/ticker_font.h"
 
-#include "app/failure.h"
-#include "app/messages.h"
 #include "app/win32/wide.h"
+#include "core/failure.h"
+#include "core/messages.h"
 
 #include <array>
 #include <memory>

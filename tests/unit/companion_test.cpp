@@ -1,5 +1,5 @@
 #include "actions/companion.h"
-#include "app/failure.h"
+#include "core/failure.h"
 #include "tests/unit/test_support.h"
 
 #include <gtest/gtest.h>

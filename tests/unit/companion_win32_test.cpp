@@ -1,7 +1,7 @@
 // The companion program's lookup on Windows: PATH is split on ';' (its entries hold
 // drive letters), only .exe and .com files start without a shell, and no loader is used.
 #include "actions/companion.h"
-#include "app/failure.h"
+#include "core/failure.h"
 #include "tests/unit/test_support.h"
 
 #include <gtest/gtest.h>

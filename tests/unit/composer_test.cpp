@@ -1,5 +1,6 @@
-#include "app/failure.h"
+#include "core/failure.h"
 #include "tests/unit/rig.h"
+#include "ticker/headline_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,25 @@ struct ComposeCase {
 
 class Composer : public ::testing::TestWithParam<ComposeCase> { };
 
+// The composer alone, over tables as the loader would leave them.
+struct ComposerRig {
+    explicit ComposerRig(std::vector<std::vector<news_part>> const& templates,
+        std::vector<std::vector<std::string>> const& word_lists = lists, std::int16_t terminating_count = 0)
+    {
+        Rig::fill_news(news, templates, word_lists, terminating_count);
+    }
+
+    std::string compose(std::initializer_list<double> draws)
+    {
+        random.push(draws);
+        return composer.compose(news, random);
+    }
+
+    NewsData news;
+    ScriptedRandom random;
+    HeadlineComposer composer;
+};
+
 TEST_P(Composer, BuildsTheHeadlineFromItsDraws)
 {
     auto const& c = GetParam();
@@ -36,7 +56,7 @@ TEST_P(Composer, BuildsTheHeadlineFromItsDraws)
 
     rig.tick();
 
-    EXPECT_EQ(rig.back->msg, c.expected);
+    EXPECT_EQ(rig.back->msg(), c.expected);
     EXPECT_EQ(rig.toolkit.caption, c.expected);
     EXPECT_TRUE(rig.random.pending.empty()) << "draws left over: the headline took fewer than scripted";
 }
@@ -66,26 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Slots, Composer,
 
 TEST(ComposerSlots, AnOutOfOrderSlotRepeatsTheWordOfAnEarlierHeadline)
 {
-    Rig rig;
-    rig.set_news({ { word("", 2, 1) }, { word("", 2, 2), word("+", 2, 1) } }, lists);
-    rig.start_ticker();
+    ComposerRig rig({ { word("", 2, 1) }, { word("", 2, 2), word("+", 2, 1) } });
 
     // Slot 1 of "people" has never drawn: empty text.
-    rig.random.push({ 0.99, 0.5 });
-    rig.tick();
-    EXPECT_EQ(rig.back->msg, "Bob+");
-
+    EXPECT_EQ(rig.compose({ 0.99, 0.5 }), "Bob+");
     // Template 0 draws Cho into slot 1.
-    rig.back->substate = 0;
-    rig.random.push({ 0.0, just_below_one });
-    rig.tick();
-    EXPECT_EQ(rig.back->msg, "Cho");
-
+    EXPECT_EQ(rig.compose({ 0.0, just_below_one }), "Cho");
+    EXPECT_EQ(rig.composer.slot_word(1, 1), "Cho");
     // Slot 2 draws first, so slot 1 (1 > 1 is false) repeats the earlier headline's Cho.
-    rig.back->substate = 0;
-    rig.random.push({ 0.99, 0.0 });
-    rig.tick();
-    EXPECT_EQ(rig.back->msg, "Ann+Cho");
+    EXPECT_EQ(rig.compose({ 0.99, 0.0 }), "Ann+Cho");
+    EXPECT_EQ(rig.composer.slot_used(1), 1);
+    EXPECT_TRUE(rig.random.pending.empty());
 }
 
 TEST(ComposerSlots, OneWordAndEmptyListsNeverReachAWord)
@@ -98,7 +109,7 @@ TEST(ComposerSlots, OneWordAndEmptyListsNeverReachAWord)
         rig.random.push({ 0.0, r, r });
         rig.start_ticker();
         rig.tick();
-        EXPECT_EQ(rig.back->msg, "<>");
+        EXPECT_EQ(rig.back->msg(), "<>");
     }
 }
 
@@ -113,7 +124,7 @@ TEST(ComposerSlots, RJustBelowOneDrawsTheLastWordOfAFullList)
     rig.random.push({ 0.0, just_below_one });
     rig.start_ticker();
     rig.tick();
-    EXPECT_EQ(rig.back->msg, "w1024");
+    EXPECT_EQ(rig.back->msg(), "w1024");
 }
 
 TEST(ComposerTemplates, NoTemplatesGiveEmptyHeadlines)
@@ -121,47 +132,54 @@ TEST(ComposerTemplates, NoTemplatesGiveEmptyHeadlines)
     // -32768 as the terminating count: counting up to it cannot overflow.
     for (std::int16_t const terminating : { std::int16_t { 0 }, std::int16_t { -1 }, std::int16_t { -32768 } }) {
         SCOPED_TRACE(terminating);
-        Rig rig;
-        rig.set_news({}, lists, terminating);
+        ComposerRig rig({ { text("old") } });
+        ASSERT_EQ(rig.compose({ 0.0 }), "old");
+        NewsData none;
+        Rig::fill_news(none, {}, lists, terminating);
         rig.random.push({ 0.7 });
-        rig.start_ticker();
-        rig.back->msg = "old";
-        rig.tick();
-        EXPECT_EQ(rig.back->msg, "");
-        EXPECT_EQ(rig.toolkit.caption, "");
-        EXPECT_EQ(rig.toolkit.captions_set, 1);
+        EXPECT_EQ(rig.composer.compose(none, rig.random), "");
+        EXPECT_EQ(rig.composer.msg(), "");
     }
+}
+
+TEST(ComposerTemplates, AnEmptyHeadlineIsStillShown)
+{
+    Rig rig;
+    rig.set_news({}, lists, -1);
+    rig.toolkit.caption = "old";
+    rig.random.push({ 0.7 });
+    rig.start_ticker();
+    rig.tick();
+    EXPECT_EQ(rig.toolkit.caption, "");
+    EXPECT_EQ(rig.toolkit.captions_set, 1);
 }
 
 TEST(ComposerTemplates, EveryTemplateIsEquallyReachable)
 {
-    Rig rig;
     std::vector<std::vector<news_part>> templates;
     for (int t = 0; t < 5; ++t)
         templates.push_back({ text(std::to_string(t)) });
-    rig.set_news(templates, lists);
-    for (int t = 0; t < 5; ++t) {
-        rig.back->substate = 0;
-        rig.back->state = Back::ticker_mode;
-        rig.random.push({ (t + 0.5) / 5.0 });
-        rig.tick();
-        EXPECT_EQ(rig.back->msg, std::to_string(t));
-    }
+    ComposerRig rig(templates);
+    for (int t = 0; t < 5; ++t)
+        EXPECT_EQ(rig.compose({ (t + 0.5) / 5.0 }), std::to_string(t));
 }
 
 TEST(ComposerOrder, PlacesTheLabelAtTheStartBeforeTheCaptionChanges)
 {
     Rig rig;
     rig.set_news({ { text("x") } });
-    rig.random.push({ 0.0 });
+    rig.toolkit.width_of = [](std::string const&) { return 0.0F; };
+    rig.random.push({ 0.0, 0.0 });
     rig.start_ticker();
-    rig.back->lbl_pos = 1200;
+    ASSERT_GT(rig.tick_to_next_headline(), 0);
+    ASSERT_EQ(rig.back->lbl_pos(), 915);
+    rig.toolkit.log.clear();
 
     rig.tick();
 
     EXPECT_EQ(rig.toolkit.log, (std::vector<std::string> { "left 4560", "caption", "left 4560" }));
-    EXPECT_EQ(rig.back->lbl_pos, 4560);
-    EXPECT_EQ(rig.back->substate, 1);
+    EXPECT_EQ(rig.back->lbl_pos(), 4560);
+    EXPECT_EQ(rig.back->substate(), 1);
 }
 
 }

@@ -1,4 +1,4 @@
-#include "app/failure.h"
+#include "core/failure.h"
 #include "data/field_reader.h"
 #include "tests/unit/test_support.h"
 

@@ -3,10 +3,11 @@
 // Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys, mofunews.sys (see fuzz/README.md). To add a
 // finding, paste its bytes as a row and state what the load must do.
 
-#include "app/failure.h"
+#include "core/failure.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
-#include "tests/unit/rig.h"
+#include "tests/unit/test_support.h"
+#include "ticker/headline_composer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -125,17 +126,16 @@ TEST(FuzzRegression, LoadsAtTheEdgesComposeTheExpectedHeadline)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         write_input(folder, c.input);
-        Rig rig;
-        ASSERT_NO_THROW(load_news(rig.back->news, folder.path));
-        EXPECT_EQ(rig.back->news.msg_num, c.msg_num);
+        NewsData news;
+        ASSERT_NO_THROW(load_news(news, folder.path));
+        EXPECT_EQ(news.msg_num, c.msg_num);
         for (std::size_t k = 0; k < c.word_max.size(); ++k)
-            EXPECT_EQ(rig.back->news.word_max[k], c.word_max[k]) << "list " << k;
-        rig.start_ticker();
+            EXPECT_EQ(news.word_max[k], c.word_max[k]) << "list " << k;
+        ScriptedRandom random;
         for (double const r : c.draws)
-            rig.random.push({ r });
-        rig.tick();
-        EXPECT_EQ(rig.back->msg, c.headline);
-        EXPECT_TRUE(rig.random.pending.empty()) << "the headline took fewer draws than given";
+            random.push({ r });
+        EXPECT_EQ(HeadlineComposer().compose(news, random), c.headline);
+        EXPECT_TRUE(random.pending.empty()) << "the headline took fewer draws than given";
     }
 }
 

@@ -7,40 +7,11 @@
 namespace mofu::testing {
 namespace {
 
-// One step of a user's session. A click on a button whose pressed picture shows
-// lands on the picture, which has no handler: the stacking decides, so model it.
-void play(Rig& rig, std::string_view events)
-{
-    for (char const event : events) {
-        switch (event) {
-        case 't':
-            rig.tick();
-            break;
-        case 'p':
-            rig.back->Image2_MouseDown(1, 0, 150, 60);
-            break;
-        case 'r':
-            rig.back->Image2_MouseUp(1, 0, 150, 60);
-            break;
-        case 'L':
-            if (!rig.toolkit.shown(Picture::Image8))
-                rig.back->Image6_Click();
-            break;
-        case 'C':
-            if (!rig.toolkit.shown(Picture::Image9))
-                rig.back->Image7_Click();
-            break;
-        default:
-            FAIL() << "unknown event " << event;
-        }
-    }
-}
-
 struct ModeCase {
     char const* name;
     // t tick, p press on the title strip, r release, L launch click, C close click
     char const* events;
-    std::int32_t state;
+    Back::Mode state;
     std::int32_t substate;
     bool launch_pressed;
     bool close_pressed;
@@ -60,12 +31,12 @@ TEST_P(Modes, FollowTheLatestEvent)
         rig.random.push({ 0.0 });
     rig.start_ticker();
 
-    play(rig, c.events);
+    rig.play(c.events);
 
-    EXPECT_EQ(rig.back->state, c.state);
-    EXPECT_EQ(rig.back->substate, c.substate);
-    EXPECT_EQ(rig.toolkit.shown(Picture::Image8), c.launch_pressed);
-    EXPECT_EQ(rig.toolkit.shown(Picture::Image9), c.close_pressed);
+    EXPECT_EQ(rig.back->state(), c.state);
+    EXPECT_EQ(rig.back->substate(), c.substate);
+    EXPECT_EQ(rig.toolkit.shown(Picture::launch_pressed), c.launch_pressed);
+    EXPECT_EQ(rig.toolkit.shown(Picture::close_pressed), c.close_pressed);
     std::vector<std::string> actions;
     for (auto const& entry : rig.toolkit.log)
         if (entry.rfind("start", 0) == 0 || entry == "unload" || entry == "end")
@@ -74,24 +45,28 @@ TEST_P(Modes, FollowTheLatestEvent)
     EXPECT_EQ(rig.toolkit.captions_set, c.captions);
 }
 
-std::vector<std::string> const launched { "start mofu_ver1.0.exe", "unload", "end" };
+std::vector<std::string> const launched { "start found/mofu_ver1.0.exe", "unload", "end" };
 std::vector<std::string> const closed { "unload", "end" };
 
 INSTANTIATE_TEST_SUITE_P(Table, Modes,
-    ::testing::Values(ModeCase { "launch_waits_five_ticks", "ttLttttt", 3, 5, true, false, {}, 1 },
-        ModeCase { "launch_acts_on_the_sixth_tick", "ttLtttttt", 3, 5, true, false, launched, 1 },
-        ModeCase { "close_acts_on_the_sixth_tick", "tCtttttt", 4, 5, false, true, closed, 1 },
-        ModeCase { "close_during_launch_restarts_the_count", "tLtttCttttt", 4, 5, true, true, {}, 1 },
-        ModeCase { "close_during_launch_closes_without_launching", "tLtttCtttttt", 4, 5, true, true, closed, 1 },
-        ModeCase { "launch_during_close_launches", "tCttLtttttt", 3, 5, true, true, launched, 1 },
-        ModeCase { "a_second_click_on_the_same_button_changes_nothing", "tLtttLttt", 3, 5, true, false, launched, 1 },
-        ModeCase { "press_before_the_first_countdown_tick_composes_next", "ttLprt", 1, 1, true, false, {}, 2 },
-        ModeCase { "press_at_three_goes_on_with_the_headline", "ttLtttprt", 1, 4, true, false, {}, 1 },
-        ModeCase { "the_abandoned_button_stays_dead", "tLtprtLtttttttt", 1, 10, true, false, {}, 1 },
-        ModeCase { "the_other_button_still_works_after_abandoning", "tLprCtttttt", 4, 5, true, true, closed, 1 },
-        ModeCase { "ticks_while_dragging_do_nothing", "ttpttttt", 2, 2, false, false, {}, 1 },
-        ModeCase { "a_release_in_mode_one_keeps_the_ticker", "ttprrt", 1, 3, false, false, {}, 1 },
-        ModeCase { "a_second_press_keeps_the_drag", "tpptt", 2, 1, false, false, {}, 1 }),
+    ::testing::Values(ModeCase { "launch_waits_five_ticks", "ttLttttt", Back::Mode::launching, 5, true, false, {}, 1 },
+        ModeCase { "launch_acts_on_the_sixth_tick", "ttLtttttt", Back::Mode::launching, 5, true, false, launched, 1 },
+        ModeCase { "close_acts_on_the_sixth_tick", "tCtttttt", Back::Mode::closing, 5, false, true, closed, 1 },
+        ModeCase { "close_during_launch_restarts_the_count", "tLtttCttttt", Back::Mode::closing, 5, true, true, {}, 1 },
+        ModeCase { "close_during_launch_closes_without_launching", "tLtttCtttttt", Back::Mode::closing, 5, true, true,
+            closed, 1 },
+        ModeCase { "launch_during_close_launches", "tCttLtttttt", Back::Mode::launching, 5, true, true, launched, 1 },
+        ModeCase { "a_second_click_on_the_same_button_changes_nothing", "tLtttLttt", Back::Mode::launching, 5, true,
+            false, launched, 1 },
+        ModeCase { "press_before_the_first_countdown_tick_composes_next", "ttLprt", Back::Mode::ticker, 1, true, false,
+            {}, 2 },
+        ModeCase { "press_at_three_goes_on_with_the_headline", "ttLtttprt", Back::Mode::ticker, 4, true, false, {}, 1 },
+        ModeCase { "the_abandoned_button_stays_dead", "tLtprtLtttttttt", Back::Mode::ticker, 10, true, false, {}, 1 },
+        ModeCase { "the_other_button_still_works_after_abandoning", "tLprCtttttt", Back::Mode::closing, 5, true, true,
+            closed, 1 },
+        ModeCase { "ticks_while_dragging_do_nothing", "ttpttttt", Back::Mode::dragging, 2, false, false, {}, 1 },
+        ModeCase { "a_release_in_mode_one_keeps_the_ticker", "ttprrt", Back::Mode::ticker, 3, false, false, {}, 1 },
+        ModeCase { "a_second_press_keeps_the_drag", "tpptt", Back::Mode::dragging, 1, false, false, {}, 1 }),
     [](auto const& info) { return std::string(info.param.name); });
 
 // The window at (3000, 1500) twips; pointer positions are twips from the strip's corner.
@@ -130,8 +105,8 @@ TEST(Drag, ASecondButtonTakesANewGrabPointWithoutAJump)
     DragRig rig;
     rig.back->Image2_MouseDown(1, 0, 150, 60);
     rig.back->Image2_MouseDown(2, 0, 600, 90);
-    EXPECT_EQ(rig.back->mx, 600);
-    EXPECT_EQ(rig.back->my, 90);
+    EXPECT_EQ(rig.back->mx(), 600);
+    EXPECT_EQ(rig.back->my(), 90);
     rig.back->Image2_MouseMove(3, 0, 600, 90);
     EXPECT_EQ(rig.toolkit.window_x, 3000);
     EXPECT_EQ(rig.toolkit.window_y, 1500);
@@ -145,11 +120,11 @@ TEST(Drag, MovesOutsideADragDoNothing)
     for (char const* events : { "", "pr", "ppr" }) {
         SCOPED_TRACE(events);
         DragRig rig;
-        play(rig, events);
+        rig.play(events);
         rig.back->Image2_MouseMove(0, 0, 900, 900);
         EXPECT_EQ(rig.toolkit.window_x, 3000);
         EXPECT_EQ(rig.toolkit.window_y, 1500);
-        EXPECT_EQ(rig.back->state, Back::ticker_mode);
+        EXPECT_EQ(rig.back->state(), Back::Mode::ticker);
     }
 }
 
@@ -159,7 +134,7 @@ TEST(Drag, AnyButtonAndModifierStartsADrag)
         for (std::int16_t const shift : { 0, 1, 2, 4, 7 }) {
             DragRig rig;
             rig.back->Image2_MouseDown(button, shift, 30, 15);
-            EXPECT_EQ(rig.back->state, Back::dragging_mode) << button << "/" << shift;
+            EXPECT_EQ(rig.back->state(), Back::Mode::dragging) << button << "/" << shift;
         }
     }
 }

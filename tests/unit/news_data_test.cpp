@@ -1,4 +1,4 @@
-#include "app/failure.h"
+#include "core/failure.h"
 #include "data/news_data.h"
 #include "tests/unit/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "app/random_source.h"
+#include "core/random_source.h"
 
 #include <gtest/gtest.h>
 

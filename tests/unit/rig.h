@@ -4,12 +4,16 @@
 #include "tests/unit/test_support.h"
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace mofu::testing {
 
-// The window's logic wired to a fake toolkit and scripted draws. `back` holds
-// references to the other two members, so a Rig stays where it was made.
+// The window's logic wired to a fake toolkit and scripted draws; its start-up
+// loads `news` and finds the companion program in "found/". `back` holds
+// references to the other members, so a Rig stays where it was made.
 struct Rig {
     Rig() = default;
     Rig(Rig const&) = delete;
@@ -17,13 +21,26 @@ struct Rig {
 
     FakeToolkit toolkit;
     ScriptedRandom random;
-    std::unique_ptr<Back> back = std::make_unique<Back>(toolkit, random);
+    NewsData news;
+    bool companion_missing = false;
+    std::unique_ptr<Back> back = std::make_unique<Back>(
+        toolkit, random, [this](NewsData& loaded) { loaded = news; },
+        [this](std::string const& name) {
+            if (companion_missing)
+                throw Failure("no " + name + " here");
+            return platform::ProgramStart { "found/" + name, {} };
+        });
 
     // Puts templates and words into the tables as the loader would leave them.
     void set_news(std::vector<std::vector<news_part>> const& templates,
         std::vector<std::vector<std::string>> const& lists = {}, std::int16_t terminating_count = 0)
     {
-        auto& news = back->news;
+        fill_news(news, templates, lists, terminating_count);
+    }
+
+    static void fill_news(NewsData& news, std::vector<std::vector<news_part>> const& templates,
+        std::vector<std::vector<std::string>> const& lists = {}, std::int16_t terminating_count = 0)
+    {
         for (std::size_t i = 0; i < templates.size(); ++i) {
             news.part_count[i] = static_cast<std::int16_t>(templates[i].size());
             for (std::size_t j = 0; j < templates[i].size(); ++j)
@@ -39,17 +56,59 @@ struct Rig {
         }
     }
 
-    // The ticker running, as after start-up.
+    // The ticker running, as after start-up, with the start-up's own calls forgotten.
     void start_ticker()
     {
-        back->state = Back::ticker_mode;
-        back->substate = 0;
+        back->Form_Load();
+        toolkit.log.clear();
     }
 
     void tick(int times = 1)
     {
         for (int n = 0; n < times; ++n)
             back->Timer1_Timer();
+    }
+
+    // A user's session, one event a letter: t tick, p press on the title strip, r its
+    // release, L a click on the launch button, C on the close button. A click on a
+    // button whose pressed picture shows lands on the picture, which has no handler:
+    // the stacking decides, so model it.
+    void play(std::string_view events)
+    {
+        for (char const event : events) {
+            switch (event) {
+            case 't':
+                tick();
+                break;
+            case 'p':
+                back->Image2_MouseDown(1, 0, 150, 60);
+                break;
+            case 'r':
+                back->Image2_MouseUp(1, 0, 150, 60);
+                break;
+            case 'L':
+                if (!toolkit.shown(Picture::launch_pressed))
+                    back->Image6_Click();
+                break;
+            case 'C':
+                if (!toolkit.shown(Picture::close_pressed))
+                    back->Image7_Click();
+                break;
+            default:
+                throw std::invalid_argument(std::string("unknown event ") + event);
+            }
+        }
+    }
+
+    // Ticks until the headline in view has gone by; the number of ticks, or -1 past `limit`.
+    int tick_to_next_headline(int limit = 10000)
+    {
+        int ticks = 0;
+        do {
+            tick();
+            ++ticks;
+        } while (back->substate() != 0 && ticks <= limit);
+        return ticks <= limit ? ticks : -1;
     }
 };
 

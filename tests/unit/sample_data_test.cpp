@@ -1,4 +1,5 @@
-#include "tests/unit/rig.h"
+#include "tests/unit/test_support.h"
+#include "ticker/headline_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,34 @@ TEST(SampleData, LoadsWithItsCounts)
 
 TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
 {
-    Rig rig;
-    load_news(rig.back->news, MOFUNEWS_SAMPLE_DIR);
-    int const templates = rig.back->news.msg_num + 1;
+    NewsData news;
+    load_news(news, MOFUNEWS_SAMPLE_DIR);
+    ScriptedRandom random;
+    HeadlineComposer composer;
+    int const templates = news.msg_num + 1;
     for (int t = 0; t < templates; ++t) {
         SCOPED_TRACE("template " + std::to_string(t + 1));
-        rig.back->state = Back::ticker_mode;
-        rig.back->substate = 0;
-        rig.random.pending.clear();
-        rig.random.push({ (t + 0.5) / templates });
+        random.pending.clear();
+        random.push({ (t + 0.5) / templates });
         for (int n = 0; n < 21; ++n)
-            rig.random.push({ 0.37 });
+            random.push({ 0.37 });
 
-        rig.tick();
+        composer.compose(news, random);
 
         std::string expected;
-        auto const& parts = rig.back->news.parts[static_cast<std::size_t>(t)];
-        for (int j = 0; j < rig.back->news.part_count[static_cast<std::size_t>(t)]; ++j) {
+        auto const& parts = news.parts[static_cast<std::size_t>(t)];
+        for (int j = 0; j < news.part_count[static_cast<std::size_t>(t)]; ++j) {
             auto const& part = parts[static_cast<std::size_t>(j)];
             expected += part.text;
             if (part.kind > 0) {
                 ASSERT_GT(part.slot, 0) << "slot 0 would add nothing";
                 auto const& word
-                    = rig.back->slot_word[static_cast<std::size_t>(part.kind - 1)][static_cast<std::size_t>(part.slot)];
+                    = composer.slot_word(static_cast<std::size_t>(part.kind - 1), static_cast<std::size_t>(part.slot));
                 ASSERT_FALSE(word.empty()) << "part " << j + 1 << " names a slot that never drew";
                 expected += word;
             }
         }
-        EXPECT_EQ(rig.back->msg, expected);
+        EXPECT_EQ(composer.msg(), expected);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/failure.h"
-#include "app/random_source.h"
 #include "app/toolkit.h"
+#include "core/failure.h"
+#include "core/random_source.h"
+#include "platform/system.h"
 #include "tests/unit/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,9 @@ public:
         window_y = twips;
         log.push_back("window top");
     }
-    void start_program(std::string const& name) override
+    void start_program(std::string const& name, platform::ProgramStart const& start) override
     {
-        log.push_back("start " + name);
+        log.push_back("start " + start.program.generic_string());
         if (start_fails)
             throw std::runtime_error("cannot start " + name);
         started.push_back(name);

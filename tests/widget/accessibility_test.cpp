@@ -1,16 +1,15 @@
-#include "app/messages.h"
 #include "app/qt/back_window.h"
+#include "core/messages.h"
+#include "tests/widget/widget_support.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QTest>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 
 using namespace mofu;
+using mofu::testing::DataFolder;
 
 namespace {
 
@@ -34,29 +33,12 @@ private:
     std::deque<double> m_draws;
 };
 
-// A working folder with two one-part templates and four one-word lists.
-class DataFolder {
-public:
-    DataFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mofunews-a11y-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-        for (auto const* name : NewsData::word_files)
-            std::ofstream(path / name, std::ios::binary) << "heading\r\nword\r\n";
-        std::ofstream(path / NewsData::template_file, std::ios::binary) << "1,first,0\r\n1,second,0\r\n0\r\n";
-    }
-    ~DataFolder() { std::filesystem::remove_all(path); }
-    DataFolder(DataFolder const&) = delete;
-    DataFolder& operator=(DataFolder const&) = delete;
-    std::filesystem::path path;
-};
-
 }
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
-    DataFolder m_data;
+    DataFolder m_data { "1,first,0\r\n1,second,0\r\n0\r\n" };
     CyclingRandom m_random { { 0.0, 0.9 } };
 
     std::unique_ptr<BackWindow> shown_window(platform::Language language)
@@ -109,11 +91,11 @@ private slots:
         QVERIFY(headline && launch_button && close_button);
         QCOMPARE(headline->object(), window->label());
         QCOMPARE(headline->role(), QAccessible::StaticText);
-        QCOMPARE(launch_button->object(), window->control(Picture::Image6));
+        QCOMPARE(launch_button->object(), window->control(Picture::launch_button));
         QCOMPARE(launch_button->role(), QAccessible::Button);
         QCOMPARE(launch_button->text(QAccessible::Name), launch);
         QCOMPARE(launch_button->text(QAccessible::Description), launch_description);
-        QCOMPARE(close_button->object(), window->control(Picture::Image7));
+        QCOMPARE(close_button->object(), window->control(Picture::close_button));
         QCOMPARE(close_button->role(), QAccessible::Button);
         QCOMPARE(close_button->text(QAccessible::Name), close);
         for (int n = 0; n < root->childCount(); ++n) {
@@ -122,7 +104,7 @@ private slots:
             QVERIFY(!root->child(n)->state().invisible);
         }
         // Where a screen reader's pointer lands: the button under it.
-        QPoint const on_close = window->control(Picture::Image7)->mapToGlobal(QPoint(5, 5));
+        QPoint const on_close = window->control(Picture::close_button)->mapToGlobal(QPoint(5, 5));
         QCOMPARE(root->childAt(on_close.x(), on_close.y()), close_button);
         QVERIFY(launch_button->actionInterface() != nullptr);
         QCOMPARE(
@@ -153,8 +135,8 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("mode");
-        QTest::newRow("launch") << static_cast<int>(Picture::Image6) << Back::launching_mode;
-        QTest::newRow("close") << static_cast<int>(Picture::Image7) << Back::closing_mode;
+        QTest::newRow("launch") << static_cast<int>(Picture::launch_button) << int(Back::Mode::launching);
+        QTest::newRow("close") << static_cast<int>(Picture::close_button) << int(Back::Mode::closing);
     }
 
     void pressingAButtonThroughTheTreeActsAsAClick()
@@ -162,14 +144,15 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, mode);
         auto window = shown_window(platform::Language::english);
-        QCOMPARE(window->back().state, Back::ticker_mode);
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
         QAccessibleInterface* pressed
             = QAccessible::queryAccessibleInterface(window->control(static_cast<Picture>(button)));
         pressed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(window->back().state, mode);
-        QCOMPARE(window->back().substate, 0);
+        QCOMPARE(int(window->back().state()), mode);
+        QCOMPARE(window->back().substate(), 0);
         // The pressed look shows, as it does for a click.
-        Picture const pressed_look = button == static_cast<int>(Picture::Image6) ? Picture::Image8 : Picture::Image9;
+        Picture const pressed_look
+            = button == static_cast<int>(Picture::launch_button) ? Picture::launch_pressed : Picture::close_pressed;
         QVERIFY(window->control(pressed_look)->isVisibleTo(window.get()));
     }
 };

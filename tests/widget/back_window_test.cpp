@@ -4,6 +4,8 @@
 #include "app/qt/back_window.h"
 #include "tests/widget/widget_support.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
@@ -27,25 +29,27 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto& back = window->back();
 
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::Image6));
-        QVERIFY(window->control(Picture::Image8)->isVisible());
-        QCOMPARE(back.state, Back::launching_mode);
-        back.substate = 3;
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::Image6));
-        QCOMPARE(back.substate, 3);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
+        QVERIFY(window->control(Picture::launch_pressed)->isVisible());
+        QCOMPARE(back.state(), Back::Mode::launching);
+        for (int n = 0; n < 3; ++n)
+            window->dispatch([&] { back.Timer1_Timer(); });
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
+        QCOMPARE(back.substate(), 3);
 
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::Image7));
-        QVERIFY(window->control(Picture::Image9)->isVisible());
-        QCOMPARE(back.state, Back::closing_mode);
-        QCOMPARE(back.substate, 0);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::close_button));
+        QVERIFY(window->control(Picture::close_pressed)->isVisible());
+        QCOMPARE(back.state(), Back::Mode::closing);
+        QCOMPARE(back.substate(), 0);
 
         // The right button makes no click; a press that ends off the button neither.
-        back.state = Back::ticker_mode;
-        window->control(Picture::Image9)->hide();
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, centre(Picture::Image7));
-        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::Image7));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 4));
+        QCOMPARE(back.state(), Back::Mode::ticker);
+        window->control(Picture::close_pressed)->hide();
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, centre(Picture::close_button));
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::close_button));
         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, QPoint(100, 50));
-        QCOMPARE(back.state, Back::ticker_mode);
+        QCOMPARE(back.state(), Back::Mode::ticker);
     }
 
     void theTitleStripDragsTheWindow()
@@ -58,15 +62,69 @@ private slots:
         auto* strip = window->windowHandle();
 
         QTest::mousePress(strip, Qt::RightButton, {}, QPoint(40, 4));
-        QCOMPARE(window->back().state, Back::dragging_mode);
-        QCOMPARE(window->back().mx, 600.0F);
-        QCOMPARE(window->back().my, 60.0F);
+        QCOMPARE(window->back().state(), Back::Mode::dragging);
+        QCOMPARE(window->back().mx(), 600.0F);
+        QCOMPARE(window->back().my(), 60.0F);
         QTest::mouseMove(strip, QPoint(41, 6));
         QCOMPARE(window->pos(), QPoint(201, 302));
         QTest::mouseRelease(strip, Qt::RightButton, {}, QPoint(40, 4));
-        QCOMPARE(window->back().state, Back::ticker_mode);
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
         QTest::mouseMove(strip, QPoint(60, 30));
         QCOMPARE(window->pos(), QPoint(201, 302));
+    }
+
+    // Moves that pile up in one turn of the event loop were all measured before the
+    // window followed the first: each must be taken against where the window is when
+    // it is handled, or the window runs ahead of the pointer.
+    void aBurstOfMovesInOneTurnKeepsTheGrabPointUnderThePointer()
+    {
+        DataFolder data("1,hello,0\r\n0\r\n");
+        auto window = make_window(data.path);
+        window->dispatch([&] { window->back().Show(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->move(200, 300);
+        auto* strip = window->control(Picture::title_strip);
+        QPoint const grab(40, 4);
+        QTest::mousePress(strip, Qt::LeftButton, {}, grab);
+        QCOMPARE(window->back().state(), Back::Mode::dragging);
+
+        // The pointer goes 1 right and 2 down three times; the system stamped each move
+        // with its place on the strip and the screen as the window stood before them all.
+        // (Qt keeps one point per device, so each event is made as it is sent.)
+        QPointF const screen_origin = window->pos();
+        for (int n = 1; n <= 3; ++n) {
+            QPointF const on_strip = grab + QPointF(n, 2 * n);
+            QMouseEvent move(QEvent::MouseMove, on_strip, on_strip, screen_origin + on_strip, Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(strip, &move);
+        }
+
+        QCOMPARE(window->pos(), QPoint(203, 306));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, grab);
+    }
+
+    // The window system may lose a release; the next move says which buttons are down.
+    void aMoveThatReportsNoButtonEndsTheDrag()
+    {
+        DataFolder data("1,hello,0\r\n0\r\n");
+        auto window = make_window(data.path);
+        window->dispatch([&] { window->back().Show(); });
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->move(200, 300);
+        auto* strip = window->control(Picture::title_strip);
+        QTest::mousePress(strip, Qt::RightButton, {}, QPoint(40, 4));
+        QCOMPARE(window->back().state(), Back::Mode::dragging);
+
+        QPointF const on_strip(60, 6);
+        QMouseEvent move(QEvent::MouseMove, on_strip, on_strip, QPointF(window->pos()) + on_strip, Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &move);
+
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
+        QCOMPARE(window->pos(), QPoint(200, 300));
+        QVERIFY(!window->back().mouse_held());
+        // QTest still counts the button as down: let it go for the tests after this one.
+        QTest::mouseRelease(strip, Qt::RightButton, {}, QPoint(60, 6));
     }
 
     // Qt turns a press soon after another into a double-click event with no press
@@ -85,29 +143,29 @@ private slots:
                 window->dispatch([&] { back.Timer1_Timer(); });
         };
         tick(3);
-        auto* strip = window->control(Picture::Image2);
+        auto* strip = window->control(Picture::title_strip);
 
         QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(40, 4));
         QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(40, 4));
-        QCOMPARE(back.state, Back::ticker_mode);
+        QCOMPARE(back.state(), Back::Mode::ticker);
         QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(40, 4));
-        QCOMPARE(back.state, Back::dragging_mode);
-        QCOMPARE(back.mx, 600.0F);
-        QCOMPARE(back.my, 60.0F);
+        QCOMPARE(back.state(), Back::Mode::dragging);
+        QCOMPARE(back.mx(), 600.0F);
+        QCOMPARE(back.my(), 60.0F);
 
-        auto const substate = back.substate;
+        auto const substate = back.substate();
         auto const label_left = window->label()->left();
         tick(5);
-        QCOMPARE(back.substate, substate);
+        QCOMPARE(back.substate(), substate);
         QCOMPARE(window->label()->left(), label_left);
 
         QTest::mouseMove(strip, QPoint(45, 7));
         QCOMPARE(window->pos(), QPoint(205, 303));
-        QCOMPARE(back.state, Back::dragging_mode);
+        QCOMPARE(back.state(), Back::Mode::dragging);
         QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(40, 4));
-        QCOMPARE(back.state, Back::ticker_mode);
+        QCOMPARE(back.state(), Back::Mode::ticker);
         tick(1);
-        QCOMPARE(back.substate, substate + 1);
+        QCOMPARE(back.substate(), substate + 1);
     }
 
     // The same on a button: a press abandoned off the button, then a second press
@@ -117,8 +175,9 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("pressed_look");
         QTest::addColumn<int>("mode");
-        QTest::newRow("launch") << int(Picture::Image6) << int(Picture::Image8) << int(Back::launching_mode);
-        QTest::newRow("close") << int(Picture::Image7) << int(Picture::Image9) << int(Back::closing_mode);
+        QTest::newRow("launch") << int(Picture::launch_button) << int(Picture::launch_pressed)
+                                << int(Back::Mode::launching);
+        QTest::newRow("close") << int(Picture::close_button) << int(Picture::close_pressed) << int(Back::Mode::closing);
     }
 
     void aDoubleClickOnAButtonIsStillAPress()
@@ -135,11 +194,11 @@ private slots:
 
         QTest::mousePress(control, Qt::LeftButton, {}, inside);
         QTest::mouseRelease(control, Qt::LeftButton, {}, inside - QPoint(0, 40));
-        QCOMPARE(window->back().state, Back::ticker_mode);
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
         QTest::mouseDClick(control, Qt::LeftButton, {}, inside);
         QTest::mouseRelease(control, Qt::LeftButton, {}, inside);
-        QCOMPARE(window->back().state, mode);
-        QCOMPARE(window->back().substate, 0);
+        QCOMPARE(int(window->back().state()), mode);
+        QCOMPARE(window->back().substate(), 0);
         QVERIFY(window->control(static_cast<Picture>(pressed_look))->isVisible());
     }
 
@@ -151,11 +210,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
         Artwork const art(window->devicePixelRatioF());
-        QImage expected = image_of(art.picture(Picture::Image1));
+        QImage expected = image_of(art.picture(Picture::background));
         {
             QPainter painter(&expected);
-            painter.drawPixmap(picture_rect(Picture::Image6).topLeft(), art.picture(Picture::Image6));
-            painter.drawPixmap(picture_rect(Picture::Image7).topLeft(), art.picture(Picture::Image7));
+            painter.drawPixmap(picture_rect(Picture::launch_button).topLeft(), art.picture(Picture::launch_button));
+            painter.drawPixmap(picture_rect(Picture::close_button).topLeft(), art.picture(Picture::close_button));
         }
         QCOMPARE(image_of(window->grab()), expected);
 
@@ -218,7 +277,7 @@ private slots:
         window->dispatch([&] { window->back().Show(); });
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         qreal const ratio = window->devicePixelRatioF();
-        auto const& pixmap = window->control(Picture::Image1)->pixmap();
+        auto const& pixmap = window->control(Picture::background)->pixmap();
         QCOMPARE(pixmap.devicePixelRatio(), ratio);
         QCOMPARE(pixmap.size(), (QSizeF(320, 64) * ratio).toSize());
         QCOMPARE(window->grab().size(), (QSizeF(320, 64) * ratio).toSize());

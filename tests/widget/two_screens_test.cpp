@@ -28,7 +28,7 @@ private slots:
             window->move(screen->geometry().topLeft() + QPoint(100, 100));
             qreal const ratio = screen->devicePixelRatio();
             QTRY_COMPARE(window->devicePixelRatioF(), ratio);
-            for (auto const picture : { Picture::Image1, Picture::Image5, Picture::Image6 }) {
+            for (auto const picture : { Picture::background, Picture::face, Picture::launch_button }) {
                 auto const& pixmap = window->control(picture)->pixmap();
                 QCOMPARE(pixmap.devicePixelRatio(), ratio);
                 QCOMPARE(pixmap.size(), (QSizeF(picture_rect(picture).size()) * ratio).toSize());

@@ -2,8 +2,8 @@
 // run once, on Qt's offscreen platform at ratio 1. Pictures at other ratios are made here
 // directly; the window at each ratio is back_window_test.
 
-#include "app/failure.h"
 #include "app/qt/window_system.h"
+#include "core/failure.h"
 #include "tests/widget/widget_support.h"
 
 #include <QFontDatabase>
@@ -60,10 +60,11 @@ private slots:
     {
         DataFolder data("0\r\n");
         auto window = make_window(data.path);
-        QList<QWidget*> const expected_back_to_front { window->control(Picture::Image1), window->label(),
-            window->control(Picture::Image2), window->control(Picture::Image3), window->control(Picture::Image4),
-            window->control(Picture::Image5), window->control(Picture::Image6), window->control(Picture::Image7),
-            window->control(Picture::Image8), window->control(Picture::Image9) };
+        QList<QWidget*> const expected_back_to_front { window->control(Picture::background), window->label(),
+            window->control(Picture::title_strip), window->control(Picture::left_panel),
+            window->control(Picture::end_cap), window->control(Picture::face), window->control(Picture::launch_button),
+            window->control(Picture::close_button), window->control(Picture::launch_pressed),
+            window->control(Picture::close_pressed) };
         QList<QWidget*> children;
         for (auto* child : window->children())
             if (auto* widget = qobject_cast<QWidget*>(child))
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(window->label()->geometry(), QRect(0, 16, 320, 16));
         QCOMPARE(window->label()->left(), 304);
         QVERIFY(window->label()->caption().startsWith(QStringLiteral("動作試験中　　　　動作試験中")));
-        for (auto const picture : { Picture::Image5, Picture::Image8, Picture::Image9 })
+        for (auto const picture : { Picture::face, Picture::launch_pressed, Picture::close_pressed })
             QVERIFY(!window->control(picture)->isVisibleTo(window.get()));
     }
 
@@ -141,7 +142,7 @@ private slots:
         auto window = make_window(data.path);
         window->dispatch([&] { window->back().Show(); });
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::Image6));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
         for (int tick = 0; tick < 6; ++tick)
             window->dispatch([&] { window->back().Timer1_Timer(); });
 
@@ -150,7 +151,7 @@ private slots:
         QVERIFY2(
             message.contains(Back::companion_program) && message.contains("ermission denied"), qPrintable(message));
         QVERIFY(window->isVisible());
-        QVERIFY(window->control(Picture::Image8)->isVisible());
+        QVERIFY(window->control(Picture::launch_pressed)->isVisible());
         QVERIFY(window->ended());
     }
 
@@ -168,18 +169,18 @@ private slots:
     {
         QFETCH(qreal, ratio);
         Artwork const art(ratio);
-        QImage const background = image_of(art.picture(Picture::Image1));
+        QImage const background = image_of(art.picture(Picture::background));
         QCOMPARE(background.size(), (QSizeF(320, 64) * ratio).toSize());
         auto const cut = [&](Picture picture) {
             QRectF const r = picture_rect(picture);
             return background.copy(QRectF(r.topLeft() * ratio, r.size() * ratio).toRect());
         };
-        for (auto const picture : { Picture::Image2, Picture::Image3, Picture::Image4 })
+        for (auto const picture : { Picture::title_strip, Picture::left_panel, Picture::end_cap })
             QCOMPARE(image_of(art.picture(picture)), cut(picture));
 
         // The face differs only around its mouth, and there it does differ.
-        QImage const face = image_of(art.picture(Picture::Image5));
-        QImage const under = cut(Picture::Image5);
+        QImage const face = image_of(art.picture(Picture::face));
+        QImage const under = cut(Picture::face);
         QRect changed;
         for (int y = 0; y < face.height(); ++y)
             for (int x = 0; x < face.width(); ++x)
@@ -198,13 +199,13 @@ private slots:
     void everyPictureHasTheSizeOfItsControl()
     {
         Artwork const art(1);
-        for (int p = 0; p <= static_cast<int>(Picture::Image9); ++p) {
+        for (int p = 0; p <= static_cast<int>(Picture::close_pressed); ++p) {
             auto const picture = static_cast<Picture>(p);
             QCOMPARE(art.picture(picture).size(), picture_rect(picture).size());
             QVERIFY(!image_of(art.picture(picture)).isNull());
         }
         // The background is opaque everywhere: nothing of the window's fill shows through.
-        QImage const background = image_of(art.picture(Picture::Image1));
+        QImage const background = image_of(art.picture(Picture::background));
         for (int y = 0; y < background.height(); ++y)
             for (int x = 0; x < background.width(); ++x)
                 QCOMPARE(qAlpha(background.pixel(x, y)), 255);

@@ -1,6 +1,6 @@
-#include "app/messages.h"
+#include "core/messages.h"
 
-#include "app/catalog.h"
+#include "core/catalog.h"
 
 #include <algorithm>
 #include <optional>

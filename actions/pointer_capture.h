@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mofu {
+
+// Mouse buttons as bits; the handlers' `Button` mask is the first three.
+namespace mouse {
+inline constexpr int left = 1;
+inline constexpr int right = 2;
+inline constexpr int middle = 4;
+inline constexpr int x1 = 8;
+inline constexpr int x2 = 16;
+inline constexpr int handler_buttons = left | right | middle;
+}
+
+// What a press may fall on, as far as the toy's handlers care.
+enum class Control { other, strip, launch, close };
+
+// What the toy's handlers get of the mouse.
+struct PointerEvent {
+    enum class Kind { strip_down, strip_move, strip_up, launch_click, close_click };
+    Kind kind;
+    int buttons; // the button pressed or released; for a move, the buttons down
+};
+
+// At most one event per button, and one for the press or move itself.
+class PointerEvents {
+public:
+    void add(PointerEvent event) { m_events[m_size++] = event; }
+    [[nodiscard]] PointerEvent const* begin() const { return m_events; }
+    [[nodiscard]] PointerEvent const* end() const { return m_events + m_size; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+
+private:
+    PointerEvent m_events[6] {};
+    std::size_t m_size = 0;
+};
+
+// The capture and the click. From the first press until every button is up, all
+// mouse input goes to the control that press fell on, wherever the pointer is.
+// A click is a press and a release of the left button over the same button.
+// The window system may lose a release (another window took the mouse, or it
+// went up outside a window that is not in front): a lost capture lets go of
+// every button, and a button that a press or a move reports up although it was
+// held lets go of that one, as a release away from every control would.
+class PointerCapture {
+public:
+    // `over` is the frontmost visible control under the pointer; `down` the
+    // buttons the system says are down, this press's own included.
+    [[nodiscard]] PointerEvents press(int button, Control over, int down);
+    [[nodiscard]] PointerEvents move(Control over, int down);
+    [[nodiscard]] PointerEvents release(int button, Control over);
+    [[nodiscard]] PointerEvents capture_lost();
+
+    // The buttons held since the first press, and the control that has the mouse.
+    [[nodiscard]] int held() const { return m_held; }
+    [[nodiscard]] Control grabbed() const { return m_grabbed; }
+
+private:
+    void let_go(int buttons, PointerEvents& events);
+
+    int m_held = 0;
+    Control m_grabbed = Control::other;
+};
+
+}

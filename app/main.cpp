@@ -1,0 +1,7 @@
+#include "app/main.h"
+
+namespace mofu {
+
+void Main(Back& back) { back.Show(); }
+
+}
