@@ -291,6 +291,10 @@ class Geometry:
         return f"{self.width}x{self.height}+{self.x}+{self.y}{'' if self.viewable else ' (unmapped)'}"
 
 
+class SessionError(RuntimeError):
+    """The private X session did not come up."""
+
+
 _evidence_count = 0
 _current_test = None  # names the evidence of a failure
 
@@ -305,12 +309,20 @@ class Display:
         self.held = set()
 
     def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self._stack.close()
-            raise
-        return self
+        # Seldom, on a crowded machine, openbox does not take over a new display: the
+        # reason is printed, and a second session is started before the tests give up.
+        for attempt in (1, 2):
+            try:
+                self._start()
+                return self
+            except SessionError as failure:
+                self._stack.close()
+                if attempt == 2:
+                    raise
+                print(f"\n[harness] {failure}\n[harness] starting another X session", flush=True)
+            except BaseException:
+                self._stack.close()
+                raise
 
     def __exit__(self, *exc):
         self._stack.close()
@@ -329,7 +341,7 @@ class Display:
         self._session = session
         self.name = session.popen.stdout.readline().decode().strip()
         if not self.name.startswith(":"):
-            raise RuntimeError("the X session did not start: " + log.read_text(errors="replace"))
+            raise SessionError("the X session did not start: " + log.read_text(errors="replace"))
         self.park_pointer()
 
     def server_pid(self):
