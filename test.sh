@@ -27,3 +27,4 @@ run_suite windows
 # The Wine servers of the build's private prefixes linger a few seconds otherwise.
 cmake/wine-run.sh build/windows/wine --stop
 cmake/wine-run.sh build/windows/tests/windows/wine --stop
+cmake/wine-run.sh build/windows/tests/windows/wine-install --stop

@@ -5,6 +5,38 @@
 
 namespace mofu {
 
+namespace {
+
+// Every place looked in, in the order of the search, on one line.
+Failure not_found(std::string const& name, std::filesystem::path const& working_folder)
+{
+    auto const fixed = platform::fixed_folders();
+    if (fixed.empty())
+        return Failure(message("cannot start the companion program \"{1}\": it is neither in the working folder {2} "
+                               "nor in any of the folders of PATH",
+            { name, platform::utf8_of(working_folder) }));
+    std::string places = message("the working folder {1}", { platform::utf8_of(working_folder) });
+    auto const add = [&places](std::string const& place) { places = message("{1}, {2}", { places, place }); };
+    std::string system_folders;
+    for (auto const& folder : fixed) {
+        if (folder.role == platform::FixedFolder::Role::program)
+            add(message("mofunews.exe's own folder {1}", { platform::utf8_of(folder.folder) }));
+        else if (system_folders.empty())
+            system_folders = platform::utf8_of(folder.folder);
+        else
+            system_folders = message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
+    }
+    if (!system_folders.empty())
+        add(message("the system folders {1}", { system_folders }));
+    add(message("the folders of PATH"));
+    // TRANSLATORS: {2} is the list of places, such as "the working folder C:\data, the folders of PATH".
+    return Failure(
+        message("cannot start the companion program \"{1}\": it is in none of the places looked in, in this order: {2}",
+            { name, places }));
+}
+
+}
+
 ProgramStart resolve_program(
     std::string const& name, std::filesystem::path const& working_folder, std::string_view path_variable)
 {
@@ -21,10 +53,14 @@ ProgramStart resolve_program(
         }
     }
     if (found.empty())
-        throw Failure(message("cannot start the companion program \"{1}\": it is neither in the working folder {2} "
-                              "nor in any of the folders of PATH",
-            { name, platform::utf8_of(working_folder) }));
-    return platform::start_of(found, folders);
+        throw Failure(not_found(name, working_folder));
+    auto start = platform::start_of(found, folders);
+    if (!start.missing_loader.empty())
+        throw Failure(message("cannot start the companion program \"{1}\" ({2}): it is a Windows program, which "
+                              "needs {3} to run here, and {3} is in none of the folders of PATH; install {3} "
+                              "(on Debian: sudo apt-get install {3})",
+            { name, platform::utf8_of(found), start.missing_loader }));
+    return start;
 }
 
 ProgramStart resolve_program(std::string const& name)

@@ -5,9 +5,10 @@
 //   Compose/<set>: one headline per iteration through the window's tick handler.
 // "largest" is the most the loader accepts (4 lists of 1025 words, 255 templates
 // of 21 parts), generated once into a temporary folder; "sample" is the bundled set.
-#include "app/back.h"
+#include "core/random_source.h"
 #include "data/news_data.h"
 #include "tests/unit/temp_folder.h"
+#include "ticker/headline_composer.h"
 
 #include <benchmark/benchmark.h>
 #include <iconv.h>
@@ -203,39 +204,20 @@ void Decode(benchmark::State& state)
     label(state);
 }
 
-// The window as far as the composer sees it: the caption kept, positions remembered.
-class NullToolkit final : public mofu::Toolkit {
-public:
-    void show_window() override { }
-    void set_timer_interval(int) override { }
-    void set_visible(mofu::Picture, bool) override { }
-    void set_caption(std::string const& text) override { caption = text; }
-    void set_label_left(float twips) override { left = twips; }
-    [[nodiscard]] float label_left() const override { return left; }
-    [[nodiscard]] float label_width() const override { return 0; }
-    [[nodiscard]] float window_left() const override { return 0; }
-    [[nodiscard]] float window_top() const override { return 0; }
-    void set_window_left(float) override { }
-    void set_window_top(float) override { }
-    void start_program(std::string const&) override { }
-    void unload() override { }
-    void end() override { }
-
-    std::string caption;
-    float left = 0;
-};
-
+// One headline as a tick composes it, the copy into the label's caption included.
 void Compose(benchmark::State& state)
 {
-    NullToolkit toolkit;
+    auto const news = std::make_unique<mofu::NewsData>();
+    mofu::load_news(*news, folder_of(state.range(0)));
     mofu::ClockRandom random;
-    auto back = std::make_unique<mofu::Back>(toolkit, random, folder_of(state.range(0)));
-    back->Form_Load();
+    random.seed_from_clock();
+    mofu::HeadlineComposer composer;
+    std::string caption;
     std::int64_t characters = 0;
     for (auto _ : state) {
-        back->substate = 0;
-        back->Timer1_Timer();
-        characters += static_cast<std::int64_t>(toolkit.caption.size());
+        caption = composer.compose(*news, random);
+        benchmark::DoNotOptimize(caption.data());
+        characters += static_cast<std::int64_t>(caption.size());
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes_per_headline"]

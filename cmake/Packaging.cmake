@@ -12,7 +12,7 @@ install(TARGETS mofunews RUNTIME DESTINATION ${MOFUNEWS_INSTALL_GAMESDIR})
 # The menu entry starts the toy in the installed sample folder: its Path is worked
 # out at install time, from the prefix the tree is installed under (also CPack's).
 set(_desktop_in ${_packaging_dir}/${MOFUNEWS_APP_ID}.desktop.in)
-set(_sample_destination ${CMAKE_INSTALL_DATADIR}/mofunews/sample)
+set(_sample_destination ${MOFUNEWS_SAMPLE_DESTINATION})
 install(CODE "
     set(MOFUNEWS_SAMPLE_DIR \"\${CMAKE_INSTALL_PREFIX}/${_sample_destination}\")
     set(MOFUNEWS_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${MOFUNEWS_INSTALL_GAMESDIR}/mofunews\")
@@ -122,5 +122,13 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds the linked Qt libraries (libqt6gui6 carries the xcb
 # platform plugin on Debian 12); the font is looked up by name at run time.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+# The companion program is a Windows program: wine starts it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
+# The program names its installed sample folder in messages: the package puts it there.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    message(STATUS "A package made here installs under /usr, but the program names ${CMAKE_INSTALL_PREFIX}: "
+        "configure with -DCMAKE_INSTALL_PREFIX=/usr to package it (packaging/build-deb.sh does)")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -108,4 +108,31 @@ std::vector<NamedSystemError> named_system_errors()
     return known;
 }
 
+std::optional<std::string> with_insert_filled(std::string_view text, std::string_view insert)
+{
+    auto const digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        if (text[n] != '%' || n + 1 == text.size() || !digit(text[n + 1])) {
+            out += text[n];
+            continue;
+        }
+        std::size_t end = n + 1;
+        while (end < text.size() && digit(text[end]))
+            ++end;
+        if (text.substr(n + 1, end - n - 1) != "1" || insert.empty())
+            return std::nullopt;
+        // A printf-style format between exclamation marks says how; the text is the same.
+        if (end < text.size() && text[end] == '!') {
+            auto const close = text.find('!', end + 1);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            end = close + 1;
+        }
+        out += insert;
+        n = end - 1;
+    }
+    return out;
+}
+
 }

@@ -3,6 +3,7 @@
 #include "platform/system.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ void set_message_language(platform::Language language);
 // A system error number (errno) as text, in the message language: the system's
 // own texts follow the locale, which need not match the message language.
 std::string system_error_text(int error_number);
+
+// A system's error text with its insert %1 (or %1!...!) replaced by `insert`; none when
+// the text asks for any other insert, or for %1 with nothing to put there.
+std::optional<std::string> with_insert_filled(std::string_view text, std::string_view insert);
 
 // The error numbers system_error_text() names by their own text, with that text in English.
 struct NamedSystemError {

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/messages.h"
+#include "data/hints.h"
 #include "platform/system.h"
 
 #include <algorithm>
@@ -71,6 +72,15 @@ bool looks_like_utf8(std::string_view bytes)
     return beyond_ascii;
 }
 
+// 1234567 as "1,234,567", the same in every locale.
+std::string grouped(std::uintmax_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
 constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
 // An old DOS editor's end-of-file mark: the file ends there, as text input always took it.
@@ -94,9 +104,26 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
     if (platform::is_folder(path))
         throw refused(message("it is a folder, not a file"));
-    m_file = platform::open_for_reading(path);
-    if (m_file == nullptr)
-        throw refused(system_error_text(errno));
+    auto const opened = platform::open_regular_file(path);
+    switch (opened.refusal) {
+    case platform::OpenedFile::Refusal::none:
+        break;
+    case platform::OpenedFile::Refusal::error: {
+        Failure failure = refused(system_error_text(opened.error));
+        if (opened.error == ENOENT)
+            throw Failure(with_sample_folder(
+                failure.what(), folder.empty() ? platform::working_folder() : platform::absolute_path(folder)));
+        throw failure;
+    }
+    case platform::OpenedFile::Refusal::not_regular:
+        throw refused(message("it is not a regular file but a device, a pipe or a socket"));
+    }
+    m_file = opened.file;
+    if (opened.size > max_file_size) {
+        close();
+        throw refused(message("it is {1} bytes long, but a data file may be at most {2} bytes ({3} MiB)",
+            { grouped(opened.size), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
+    }
 }
 
 FieldReader::~FieldReader() { close(); }
@@ -121,6 +148,12 @@ void FieldReader::refill()
         return;
     m_buffer_pos = 0;
     m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_bytes_read += m_buffer_len;
+    // The size was asked at the open, but a file can grow meanwhile, or not know its size.
+    if (m_bytes_read > max_file_size)
+        throw Failure(message("cannot read \"{1}\" at line {2}: the file goes on past {3} bytes, the most a data "
+                              "file may hold ({4} MiB)",
+            { m_name, std::to_string(m_line), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     if (m_buffer_len == 0) {
         if (std::ferror(m_file))
             throw Failure(message(
@@ -129,10 +162,7 @@ void FieldReader::refill()
     }
     if (!m_read_start) {
         m_read_start = true;
-        // A byte-order mark tells the encoding for certain, before any field reads as garbage.
-        if (std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len)
-                .starts_with(utf8_byte_order_mark))
-            fail_at({ 1, 1 }, utf8_hint());
+        check_encoding_at_start(std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len));
     }
     auto const filled = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffer_len);
     if (auto const mark = std::find(m_buffer.begin(), filled, dos_end_of_file); mark != filled) {
@@ -141,11 +171,14 @@ void FieldReader::refill()
     }
 }
 
-std::string FieldReader::utf8_hint() const
+// A byte-order mark, or UTF-16's NULs, tell the encoding before any field reads as garbage;
+// looked at before a Ctrl-Z cuts the text, as UTF-16 may hold a 1A byte in any character.
+void FieldReader::check_encoding_at_start(std::string_view head) const
 {
-    return message("the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example "
-                   "with \"iconv -f UTF-8 -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
-        { m_name });
+    if (head.starts_with(utf8_byte_order_mark))
+        fail_at({ 1, 1 }, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
+    if (auto const utf16 = utf16_at_start(head))
+        fail_at({ 1, 1 }, encoding_hint(*utf16, m_name, platform::system_family()));
 }
 
 int FieldReader::peek()
@@ -254,7 +287,7 @@ std::string FieldReader::decode(std::string const& bytes) const
     if (decoded.fault == platform::Cp932Text::Fault::no_decoder)
         throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
     if (decoded.fault != platform::Cp932Text::Fault::none && looks_like_utf8(bytes))
-        fail_at(m_last, utf8_hint());
+        fail_at(m_last, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
     switch (decoded.fault) {
     case platform::Cp932Text::Fault::none:
     case platform::Cp932Text::Fault::no_decoder:

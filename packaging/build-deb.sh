@@ -6,7 +6,8 @@ build=$root/build/deb
 
 "$root/scripts/install-deps.sh" run
 rm -rf "$build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+# The prefix the package installs under: the program names its sample folder from it.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build"
 if [[ ! -f $build/CPackConfig.cmake ]]; then
     echo "No CPack configuration: CMakeLists.txt must include cmake/Packaging.cmake." >&2

@@ -30,6 +30,9 @@ done
 duplicates=$(sort <<<"$depends" | uniq -d)
 [[ -z $duplicates ]] || fail "Depends names a package twice: $duplicates"
 
+# The companion is a Windows program, started through wine.
+field Suggests | tr ',' '\n' | sed -E 's/^ *//; s/[ (].*//' | grep -qx wine || fail "Suggests lacks wine: '$(field Suggests)'"
+
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/games/mofunews ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
     ./usr/share/doc/mofunews/copyright ./usr/share/doc/mofunews/changelog.gz ./usr/share/man/man6/mofunews.6.gz; do
@@ -38,6 +41,11 @@ done
 stray=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
 [[ -z $stray ]] || fail "files outside /usr: $stray"
 grep -q '^\./usr/local/' <<<"$contents" && fail "files under /usr/local"
+# A first start outside the data folder names the sample folder: the one the package holds.
+grep -qx './usr/share/mofunews/sample/Hinmei.sys' <<<"$contents" || fail "the package lacks the sample in /usr/share/mofunews/sample"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/mofunews >"$scratch/mofunews"
+grep -qa '/usr/share/mofunews/sample' "$scratch/mofunews" \
+    || fail "the packaged program does not name /usr/share/mofunews/sample (configure with -DCMAKE_INSTALL_PREFIX=/usr)"
 
 # Debian's own package checker: errors fail, the rest is shown.
 if ! lintian --fail-on error --info "$deb" >"$scratch/lintian.log" 2>&1; then

@@ -28,7 +28,7 @@ expected=(
     share/icons/hicolor/scalable/apps/$id.svg
 )
 for name in "${samples[@]}"; do
-    expected+=("share/mofunews/sample/$name" "share/doc/mofunews/sample-utf8/$name.txt")
+    expected+=("share/mofunews/sample/$name" "share/doc/mofunews/sample-utf8/$name")
 done
 
 # Both directions: a missing file breaks the desktop, a stray one ends up in the .deb.

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cwctype>
+#include <io.h>
 
 namespace mofu::platform {
 
@@ -30,9 +33,10 @@ std::array<bool, 256> const& lead_bytes()
 
 bool is_lead(unsigned char b) { return lead_bytes()[b]; }
 
-// Windows maps a lone 0x80 to U+0080; the Linux decoder, following the published
-// code page 932 table where 0x80 is unassigned, refuses it. Both builds refuse it.
-constexpr unsigned char unassigned_single = 0x80;
+// Single bytes the published code page 932 table leaves unassigned, which iconv and Wine
+// refuse but Windows' own table maps (0x80 to U+0080; 0xA0, 0xFD-0xFF to private-use
+// characters): refused here, so that both builds take the same files.
+bool is_unassigned_single(unsigned char b) { return b == 0x80 || b == 0xA0 || b >= 0xFD; }
 
 // Where the first character that does not decode starts, walking one character at
 // a time, as MultiByteToWideChar says only that some byte failed, not which.
@@ -44,7 +48,7 @@ Cp932Text fault_in(std::string_view bytes)
         if (at + length > bytes.size())
             return { {}, Cp932Text::Fault::cut_short, at };
         wchar_t wide[2];
-        bool const bad = b == unassigned_single
+        bool const bad = is_unassigned_single(b)
             || MultiByteToWideChar(cp932, MB_ERR_INVALID_CHARS, bytes.data() + at, static_cast<int>(length), wide, 2)
                 <= 0;
         if (bad)
@@ -57,7 +61,7 @@ Cp932Text fault_in(std::string_view bytes)
 bool has_unassigned_single(std::string_view bytes)
 {
     for (std::size_t at = 0; at < bytes.size(); at += is_lead(static_cast<unsigned char>(bytes[at])) ? 2 : 1)
-        if (static_cast<unsigned char>(bytes[at]) == unassigned_single)
+        if (is_unassigned_single(static_cast<unsigned char>(bytes[at])))
             return true;
     return false;
 }
@@ -89,13 +93,30 @@ Language user_language()
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese : Language::english;
 }
 
-std::FILE* open_for_reading(std::filesystem::path const& path) { return _wfopen(path.c_str(), L"rb"); }
-
-std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+OpenedFile open_regular_file(std::filesystem::path const& path)
 {
-    std::vector<std::filesystem::path> folders;
-    // Where Windows itself looks for a program after its working folder: the program's
-    // own folder, the system folders, then PATH.
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        // The C library knows no loop of links and says EINVAL: named as the POSIX build names it.
+        bool const loop = _doserrno == ERROR_CANT_RESOLVE_FILENAME;
+        return { nullptr, OpenedFile::Refusal::error, loop ? ELOOP : errno, 0 };
+    }
+    // A pipe or a device (Wine shows a Unix FIFO as a pipe) is no file on a disk.
+    auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER size {};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        std::fclose(file);
+        return { nullptr, OpenedFile::Refusal::not_regular, 0, 0 };
+    }
+    return { file, OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(size.QuadPart) };
+}
+
+std::vector<FixedFolder> fixed_folders()
+{
+    // What CreateProcessW searches as well, where the program's folder comes before the
+    // working folder; here the working folder is first, as the companion belongs beside the
+    // data. The 16-bit system folder is left out: a 64-bit Windows runs no 16-bit program.
+    std::vector<FixedFolder> folders;
     std::wstring module(MAX_PATH, L'\0');
     for (;;) {
         DWORD const got = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
@@ -103,7 +124,7 @@ std::vector<std::filesystem::path> search_folders(std::string_view path_variable
             break;
         if (got < module.size()) {
             module.resize(got);
-            folders.push_back(std::filesystem::path(module).parent_path());
+            folders.push_back({ FixedFolder::Role::program, std::filesystem::path(module).parent_path() });
             break;
         }
         module.resize(module.size() * 2);
@@ -112,8 +133,16 @@ std::vector<std::filesystem::path> search_folders(std::string_view path_variable
         wchar_t buffer[MAX_PATH];
         UINT const got = folder(buffer, MAX_PATH);
         if (got > 0 && got < MAX_PATH)
-            folders.emplace_back(std::wstring(buffer, got));
+            folders.push_back({ FixedFolder::Role::system, std::wstring(buffer, got) });
     }
+    return folders;
+}
+
+std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+{
+    std::vector<std::filesystem::path> folders;
+    for (auto const& fixed : fixed_folders())
+        folders.push_back(fixed.folder);
     while (!path_variable.empty()) {
         auto const semicolon = path_variable.find(';');
         auto entry = path_variable.substr(0, semicolon);
@@ -189,5 +218,7 @@ ProgramStart start_of(std::filesystem::path const& program, std::vector<std::fil
 {
     return { program, {} };
 }
+
+Family system_family() { return Family::windows; }
 
 }

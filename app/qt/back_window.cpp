@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 

@@ -12,12 +12,6 @@
 
 namespace mofu {
 
-namespace {
-
-constexpr qsizetype run_length = 128;
-
-}
-
 QFont ticker_font()
 {
     static QStringList const preferred { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
@@ -54,22 +48,21 @@ void TickerLabel::set_caption(QString const& text)
 {
     QRect const before = span_rect(m_left);
     m_caption = text;
-    m_runs.clear();
+    m_piece_texts.clear();
     m_tiles.clear();
     QFontMetrics const metrics(font());
-    qint64 x = 0;
-    for (qsizetype start = 0; start < text.size();) {
-        // Code page 932 has no character beyond the BMP, so a run never ends inside a surrogate pair.
-        qsizetype const length = std::min(run_length, text.size() - start);
-        QString const piece = text.mid(start, length);
-        Run run { QStaticText(piece), x, metrics.horizontalAdvance(piece) };
-        run.text.setTextFormat(Qt::PlainText);
-        run.text.setPerformanceHint(QStaticText::AggressiveCaching);
-        x += run.width;
-        m_runs.push_back(std::move(run));
-        start += length;
-    }
-    m_width = x;
+    m_pieces.assign(
+        static_cast<std::size_t>(text.size()), TextPieces::units_per_piece,
+        [&](std::size_t unit) { return text.at(static_cast<qsizetype>(unit)).isHighSurrogate(); },
+        [&](std::size_t first, std::size_t count) {
+            QString const piece = text.mid(static_cast<qsizetype>(first), static_cast<qsizetype>(count));
+            QStaticText laid_out(piece);
+            laid_out.setTextFormat(Qt::PlainText);
+            laid_out.setPerformanceHint(QStaticText::AggressiveCaching);
+            m_piece_texts.push_back(std::move(laid_out));
+            return std::int64_t { metrics.horizontalAdvance(piece) };
+        });
+    m_width = m_pieces.width();
     update(before.united(span_rect(m_left)));
 }
 
@@ -102,8 +95,8 @@ qint64 TickerLabel::to_device(qint64 logical) const
 qsizetype TickerLabel::cached_bytes() const
 {
     qsizetype bytes = 0;
-    for (auto const& cached : m_tiles)
-        bytes += cached.image.sizeInBytes();
+    for (auto const& [index, image] : m_tiles)
+        bytes += image.sizeInBytes();
     return bytes;
 }
 
@@ -127,34 +120,28 @@ QColor TickerLabel::text_colour() const
 
 QImage const& TickerLabel::tile(qint64 index)
 {
-    auto const found
-        = std::find_if(m_tiles.begin(), m_tiles.end(), [&](Tile const& cached) { return cached.index == index; });
-    if (found != m_tiles.end())
-        return found->image;
-
-    QImage image(
-        tile_width, static_cast<int>(std::ceil(row_height * m_tile_ratio)), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    // Drawn at the window's ratio, as the label itself would draw it there.
-    image.setDevicePixelRatio(m_tile_ratio);
-    {
-        QPainter painter(&image);
-        painter.setPen(text_colour());
-        painter.setFont(font());
-        qint64 const from = index * tile_width;
-        qint64 const to = from + tile_width;
-        qint64 const overhang = std::llround(m_overhang * m_tile_ratio);
-        auto run = std::partition_point(
-            m_runs.begin(), m_runs.end(), [&](Run const& r) { return to_device(r.x + r.width) + overhang <= from; });
-        for (; run != m_runs.end() && to_device(run->x) - overhang < to; ++run) {
-            qreal const x = static_cast<qreal>(to_device(run->x) - from) / m_tile_ratio;
-            painter.drawStaticText(QPointF(x, m_text_top), run->text);
+    return m_tiles.get(index, [this](qint64 drawn) {
+        QImage image(
+            tile_width, static_cast<int>(std::ceil(row_height * m_tile_ratio)), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // Drawn at the window's ratio, as the label itself would draw it there.
+        image.setDevicePixelRatio(m_tile_ratio);
+        {
+            QPainter painter(&image);
+            painter.setPen(text_colour());
+            painter.setFont(font());
+            qint64 const from = drawn * tile_width;
+            TextPieces::Range const pieces = m_pieces.covering(from, from + tile_width,
+                std::llround(m_overhang * m_tile_ratio), [this](std::int64_t x) { return to_device(x); });
+            for (std::size_t n = pieces.first; n < pieces.last; ++n) {
+                qreal const x = static_cast<qreal>(to_device(m_pieces.left_of(n)) - from) / m_tile_ratio;
+                painter.drawStaticText(QPointF(x, m_text_top), m_piece_texts[n]);
+            }
         }
-    }
-    // From here on the tile is plain device pixels, copied one to one.
-    image.setDevicePixelRatio(1);
-    m_tiles.push_back({ index, std::move(image) });
-    return m_tiles.back().image;
+        // From here on the tile is plain device pixels, copied one to one.
+        image.setDevicePixelRatio(1);
+        return image;
+    });
 }
 
 // Only the tiles the row can show are kept, so a headline of any length holds a few.
@@ -162,10 +149,7 @@ void TickerLabel::drop_tiles_off_the_row()
 {
     qint64 const origin = to_device(m_left);
     qint64 const row_end = std::llround(width() * m_tile_ratio);
-    std::erase_if(m_tiles, [&](Tile const& cached) {
-        qint64 const from = origin + cached.index * tile_width;
-        return from >= row_end || from + tile_width <= 0;
-    });
+    m_tiles.keep(tiles_covering(-origin, row_end - origin, tile_width));
 }
 
 void TickerLabel::changeEvent(QEvent* event)
@@ -211,8 +195,8 @@ void TickerLabel::paintEvent(QPaintEvent* event)
     }
     // Device pixels from here on: a tile is copied, never resampled.
     painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    auto const floor_div = [](qint64 a, qint64 b) { return a / b - (a % b < 0 ? 1 : 0); };
-    for (qint64 index = floor_div(from, tile_width); from < to && index <= floor_div(to - 1, tile_width); ++index)
+    TileRange const shown = tiles_covering(from, to, tile_width);
+    for (qint64 index = shown.first; index < shown.last; ++index)
         painter.drawImage(QPoint(static_cast<int>(origin + index * tile_width), 0), tile(index));
 }
 

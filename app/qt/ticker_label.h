@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/geometry.h"
+#include "ticker/text_pieces.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -49,18 +50,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The text in short runs, each laid out once, so drawing a tile touches only what it shows.
-    struct Run {
-        QStaticText text;
-        qint64 x;
-        qint64 width;
-    };
-    // Tile `index` holds the text's device pixels from index * tile_width, drawn over transparency.
-    struct Tile {
-        qint64 index;
-        QImage image;
-    };
-
     static constexpr int row_height = geometry::to_pixels(geometry::text_row.height);
 
     [[nodiscard]] QRect span_rect(qint64 left) const;
@@ -69,8 +58,11 @@ private:
     void drop_tiles_off_the_row();
 
     QString m_caption;
-    std::vector<Run> m_runs;
-    std::vector<Tile> m_tiles;
+    // The text in short pieces, each laid out once, so drawing a tile touches only what it shows.
+    TextPieces m_pieces;
+    std::vector<QStaticText> m_piece_texts;
+    // Tile n holds the text's device pixels from n * tile_width, drawn over transparency.
+    TileCache<QImage> m_tiles;
     QImage m_backdrop; // the background under the row, in device pixels
     qreal m_backdrop_ratio = 0;
     qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for

@@ -13,7 +13,7 @@ namespace mofu::win32 {
 
 namespace {
 
-constexpr std::array<int, 5> scale_percents { MOFUNEWS_ART_SCALES };
+constexpr std::array scale_percents { MOFUNEWS_ART_SCALES };
 constexpr int first_resource = 1000;
 
 // Releases a COM interface at the end of its scope.
@@ -52,11 +52,12 @@ struct Source {
     bool cut;
 };
 
+// Halfway between two, the larger: pictures made smaller stay sharper than pictures stretched.
 int nearest_scale_index(double ratio)
 {
     std::size_t best = 0;
     for (std::size_t n = 1; n < scale_percents.size(); ++n)
-        if (std::abs(scale_percents[n] / 100.0 - ratio) < std::abs(scale_percents[best] / 100.0 - ratio))
+        if (std::abs(scale_percents[n] / 100.0 - ratio) <= std::abs(scale_percents[best] / 100.0 - ratio))
             best = n;
     return static_cast<int>(best);
 }
@@ -145,7 +146,7 @@ void Artwork::draw(HDC target, Picture picture, double ratio) const
         { back, true },
         { back, true },
         { back, true },
-        { back_talking, true },
+        { back_talking, false },
         { launch, false },
         { close, false },
         { launch_pressed, false },

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] double scale() const { return m_scale; }
 
 private:
-    // The pictures as rendered at build time, in the resource order.
+    // The pictures as rendered at build time, in the resource order; back_talking is only the
+    // face's square of the background with the talking face over it.
     enum Art { back, back_talking, launch, launch_pressed, close, close_pressed, art_count };
     struct Bitmap {
         HBITMAP bitmap = nullptr;

@@ -1,6 +1,7 @@
 #include "app/win32/back_window.h"
 
 #include "app/geometry.h"
+#include "app/placement.h"
 #include "app/text_colour.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
@@ -87,13 +88,29 @@ int released_button(UINT message, WPARAM wparam)
 // timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
 bool raise_timer_resolution(bool raise)
 {
-    HMODULE const winmm = LoadLibraryW(L"winmm.dll");
+    // From the system folder only: a winmm.dll dropped beside the program must not be run.
+    HMODULE const winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (winmm == nullptr)
         return false;
     auto const period = reinterpret_cast<UINT(WINAPI*)(UINT)>(
         reinterpret_cast<void*>(GetProcAddress(winmm, raise ? "timeBeginPeriod" : "timeEndPeriod")));
     return period != nullptr && period(1) == 0; // TIMERR_NOERROR
 }
+
+// The window's DPI where Windows knows it per window (10 1607 and later), the system's before.
+UINT window_dpi(HWND window)
+{
+    static auto const per_window = reinterpret_cast<UINT(WINAPI*)(HWND)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (per_window != nullptr)
+        return per_window(window);
+    HDC const screen = GetDC(nullptr);
+    int const dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+placement::Box box_of(RECT const& rect) { return { rect.left, rect.top, rect.right, rect.bottom }; }
 
 }
 
@@ -133,7 +150,21 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
     m_label_left = geometry::to_pixels(geometry::label_start);
     m_caption = wide(geometry::placeholder_caption());
-    set_dpi(GetDpiForWindow(m_window));
+    set_dpi(window_dpi(m_window));
+    // The desktop's default place for a new window, moved the least to lie wholly in the primary
+    // monitor's work area: a taskbar at the top or the left would otherwise cover the title strip.
+    RECT start {};
+    GetWindowRect(m_window, &start);
+    RECT const scaled = device_rect(geometry::window, ratio());
+    start.right = start.left + scaled.right;
+    start.bottom = start.top + scaled.bottom;
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    placement::Box placed = box_of(start);
+    if (GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE)
+        placed = placement::inside(placed, box_of(monitor.rcWork));
+    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
 }
@@ -155,7 +186,12 @@ int BackWindow::run()
         // The timer first: a flood of mouse moves must not starve the ticks.
         DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
+            // What a tick changes (the text, the face) is drawn again in one request.
+            m_tick_changes = RECT {};
+            m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
+            m_in_tick = false;
+            invalidate_device(m_tick_changes);
             continue;
         }
         MSG message;
@@ -185,10 +221,28 @@ void BackWindow::set_dpi(UINT dpi)
     if (m_artwork == nullptr || m_artwork->scale() != ratio())
         m_artwork = std::make_unique<Artwork>(ratio());
     set_caption(utf8(m_caption));
-    RECT const size = device_rect(geometry::window, ratio());
-    SetWindowPos(m_window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     make_frame();
-    invalidate(geometry::window);
+}
+
+void BackWindow::change_dpi(UINT dpi, RECT const& suggested)
+{
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    RECT before {};
+    GetWindowRect(m_window, &before);
+    float const x_before = to_twips(cursor.x - before.left);
+    float const y_before = to_twips(cursor.y - before.top);
+    set_dpi(dpi);
+    // Size and place in one move, as Windows suggests them for the new scale.
+    SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(m_window, nullptr, FALSE);
+    // A drag goes on from where the pointer now is on the strip, so that a still pointer moves
+    // nothing: a move back across the monitors' edge would change the scale again, and again.
+    if (m_back->mouse_held()) {
+        m_drag_shift_x += x_before - to_twips(cursor.x - suggested.left);
+        m_drag_shift_y += y_before - to_twips(cursor.y - suggested.top);
+    }
 }
 
 // The frame is composed in memory of this process (a DIB section, no server-side
@@ -225,12 +279,16 @@ void BackWindow::release_frame()
     }
 }
 
-void BackWindow::invalidate(geometry::Rect const& twips)
+void BackWindow::invalidate(geometry::Rect const& twips) { invalidate_device(device_rect(twips, ratio())); }
+
+void BackWindow::invalidate_device(RECT const& rect)
 {
-    if (m_window == nullptr)
+    if (m_in_tick) {
+        UnionRect(&m_tick_changes, &m_tick_changes, &rect);
         return;
-    RECT const rect = device_rect(twips, ratio());
-    InvalidateRect(m_window, &rect, FALSE);
+    }
+    if (m_window != nullptr && IsRectEmpty(&rect) == FALSE)
+        InvalidateRect(m_window, &rect, FALSE);
 }
 
 Picture BackWindow::control_at(POINT device) const
@@ -251,21 +309,29 @@ void BackWindow::paint(HDC target, RECT const& dirty)
 {
     HDC const frame = m_frame;
     IntersectClipRect(frame, dirty.left, dirty.top, dirty.right, dirty.bottom);
-    FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
 
     // Back to front: the background, the label, then every other picture in its order.
-    if (m_visible[0])
-        m_artwork->draw(frame, Picture::background, ratio());
+    // The background over the desktop's colour is composed once for a scale and copied.
+    COLORREF const desktop = GetSysColor(COLOR_DESKTOP);
+    if (m_visible[0]) {
+        RECT const whole = device_rect(geometry::window, ratio());
+        m_background.copy(
+            frame, dirty, { whole.right, whole.bottom }, (std::uint64_t { m_dpi } << 32) | desktop, [&](HDC layer) {
+                FillRect(layer, &whole, GetSysColorBrush(COLOR_DESKTOP));
+                m_artwork->draw(layer, Picture::background, ratio());
+            });
+    } else {
+        FillRect(frame, &dirty, GetSysColorBrush(COLOR_DESKTOP));
+    }
     RECT const row = device_rect(geometry::text_row, ratio());
-    HGDIOBJ const old_font = SelectObject(frame, m_font.at(m_dpi));
-    TEXTMETRICW metrics {};
-    GetTextMetricsW(frame, &metrics);
+    // The font stays selected in the frame from paint to paint: selecting one is not free.
+    HFONT const font = m_font.at(m_dpi);
+    if (GetCurrentObject(frame, OBJ_FONT) != font)
+        SelectObject(frame, font);
     SetBkMode(frame, TRANSPARENT);
     SetTextColor(frame, text_colour());
-    auto const x = static_cast<int>(std::clamp<double>(std::lround(m_label_left * ratio()), -1.0e9, 1.0e9));
-    int const y = row.top + std::max(0L, (row.bottom - row.top - metrics.tmHeight) / 2);
-    ExtTextOutW(frame, x, y, ETO_CLIPPED, &row, m_caption.data(), static_cast<UINT>(m_caption.size()), nullptr);
-    SelectObject(frame, old_font);
+    int const y = row.top + std::max(0L, (row.bottom - row.top - m_strip.line_height()) / 2);
+    m_strip.draw(frame, m_caption, text_x(), y, row, dirty);
     for (std::size_t n = 1; n < geometry::pictures.size(); ++n) {
         RECT const place = device_rect(geometry::pictures[n].rect, ratio());
         RECT overlap;
@@ -307,15 +373,20 @@ void BackWindow::set_visible(Picture picture, bool visible)
 
 void BackWindow::set_caption(std::string const& text)
 {
+    RECT const before = text_span();
     m_caption = wide(text);
+    // The font may be made anew for another DPI: none is deleted while the frame holds it.
+    if (m_frame != nullptr)
+        SelectObject(m_frame, GetStockObject(SYSTEM_FONT));
     HDC const screen = GetDC(nullptr);
-    HGDIOBJ const before = SelectObject(screen, m_font.at(m_dpi));
+    HGDIOBJ const font_before = SelectObject(screen, m_font.at(m_dpi));
     SIZE extent {};
     GetTextExtentPoint32W(screen, m_caption.data(), static_cast<int>(m_caption.size()), &extent);
-    SelectObject(screen, before);
+    m_strip.measure(screen, m_caption);
+    SelectObject(screen, font_before);
     ReleaseDC(nullptr, screen);
     m_caption_width = extent.cx;
-    invalidate(geometry::text_row);
+    invalidate_text(before);
 }
 
 void BackWindow::set_label_left(float twips)
@@ -324,8 +395,29 @@ void BackWindow::set_label_left(float twips)
     auto const left = std::lround(pixels);
     if (left == m_label_left)
         return;
+    RECT const before = text_span();
     m_label_left = left;
-    invalidate(geometry::text_row);
+    invalidate_text(before);
+}
+
+std::int64_t BackWindow::text_x() const { return std::llround(static_cast<double>(m_label_left) * ratio()); }
+
+// The row shows only between the left panel and the end cap, opaque pictures in front
+// of the label: only the part of it the text reaches is drawn again.
+RECT BackWindow::text_span() const
+{
+    RECT const shown = device_rect({ geometry::label_end, geometry::text_row.top,
+                                       geometry::label_start - geometry::label_end, geometry::text_row.height },
+        ratio());
+    return m_strip.span(text_x(), shown);
+}
+
+void BackWindow::invalidate_text(RECT const& before)
+{
+    RECT const after = text_span();
+    RECT both;
+    UnionRect(&both, &before, &after);
+    invalidate_device(both);
 }
 
 float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }
@@ -374,7 +466,8 @@ void BackWindow::start_program(std::string const& name, platform::ProgramStart c
             program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)
         == FALSE) {
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
-            { name, platform::utf8_of(start.program), system_error_text(GetLastError()) }));
+            { name, platform::utf8_of(start.program),
+                system_error_text(GetLastError(), platform::utf8_of(start.program)) }));
     }
     // The click was ours, so the companion may take the focus.
     AllowSetForegroundWindow(started.dwProcessId);
@@ -453,11 +546,9 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     }
     case WM_DPICHANGED: {
-        // Pictures rendered for the new scale, not stretched, at the place Windows suggests.
-        auto const* suggested = reinterpret_cast<RECT const*>(lparam);
-        SetWindowPos(
-            m_window, nullptr, suggested->left, suggested->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        dispatch([&] { set_dpi(HIWORD(wparam)); });
+        // Pictures rendered for the new scale, not stretched, in the rectangle Windows suggests.
+        RECT const suggested = *reinterpret_cast<RECT const*>(lparam);
+        dispatch([&] { change_dpi(HIWORD(wparam), suggested); });
         return 0;
     }
     case WM_DESTROY:
@@ -471,8 +562,14 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 
 void BackWindow::mouse_event(UINT message, int button, WPARAM keys, POINT at)
 {
-    float const X = to_twips(at.x);
-    float const Y = to_twips(at.y);
+    if (message != WM_MOUSEMOVE && pressed_button(message, keys) != 0) {
+        // Brought above the windows that cover it, still without taking the focus.
+        SetWindowPos(m_window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (!m_back->mouse_held())
+            m_drag_shift_x = m_drag_shift_y = 0;
+    }
+    float const X = to_twips(at.x) + m_drag_shift_x;
+    float const Y = to_twips(at.y) + m_drag_shift_y;
     std::int16_t const Shift = shift_of(keys);
     Picture const over = control_at(at);
     if (message == WM_MOUSEMOVE)

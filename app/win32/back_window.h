@@ -4,7 +4,9 @@
 #include "app/dispatcher.h"
 #include "app/toolkit.h"
 #include "app/win32/artwork.h"
+#include "app/win32/cached_layer.h"
 #include "app/win32/ticker_font.h"
+#include "app/win32/ticker_strip.h"
 
 #include <windows.h>
 
@@ -57,10 +59,17 @@ private:
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
     void set_dpi(UINT dpi);
+    void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
     void release_frame();
     void paint(HDC target, RECT const& dirty);
     void invalidate(geometry::Rect const& twips);
+    // The text's left edge in device pixels; the part of the row it covers; that part
+    // drawn again, with what it covered `before`.
+    [[nodiscard]] std::int64_t text_x() const;
+    [[nodiscard]] RECT text_span() const;
+    void invalidate_text(RECT const& before);
+    void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
@@ -80,7 +89,14 @@ private:
 
     std::wstring m_caption;
     LONG m_caption_width = -1; // device pixels at m_dpi, measured when first asked
+    TickerStrip m_strip;
+    CachedLayer m_background;
+    bool m_in_tick = false;
+    RECT m_tick_changes {}; // device pixels drawn again after the tick
     std::int64_t m_label_left = 0; // logical pixels
+    // Twips added to the pointer since a change of scale re-placed the window mid-drag.
+    float m_drag_shift_x = 0;
+    float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
 };

@@ -1,6 +1,7 @@
 #include "app/win32/failure_report.h"
 
 #include "app/win32/wide.h"
+#include "core/messages.h"
 
 #include <cstdio>
 
@@ -13,6 +14,18 @@ void report_failure(std::string const& message)
     MessageBoxW(nullptr, wide(message).c_str(), L"もふ電波NEWS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     // At once: no handler of the window may run after a failure.
     ExitProcess(1);
+}
+
+}
+
+// What std::terminate runs when an exception escapes where none may (a destructor, a noexcept
+// function): the one failure path then too. In place of the C++ library's own handler, which
+// writes to a standard error nobody sees and links in its 44 KB symbol demangler.
+namespace __gnu_cxx {
+
+void __verbose_terminate_handler()
+{
+    mofu::win32::report_failure(mofu::message("the program stopped on an error it did not expect"));
 }
 
 }

@@ -7,8 +7,10 @@ Both run alternating in one private Wine prefix on one private Xvfb with openbox
             root window (the map watcher of bench/process_bench.py), the wine server warm;
   memory    VmHWM (peak) and VmRSS (at the end of ticking) of the program's process;
   CPU       utime+stime of the program's process over the ticking time, and apart from it
-            the wine server's, which serves every Wine process of the prefix.
-Usage: wine_bench.py BUILD_FOLDER [--seconds 60] [--runs 7]
+            the wine server's, which serves every Wine process of the prefix; with the sample
+            data and again with one headline of 10 MB, which never ends while measured.
+With --before OLD.exe an earlier build is measured in turn with the others, in the same run.
+Usage: wine_bench.py BUILD_FOLDER [--seconds 20] [--rounds 3] [--runs 7] [--before OLD.exe]
 """
 import argparse
 import os
@@ -27,11 +29,19 @@ sys.path.insert(0, str(HERE.parent))
 import process_bench as pb  # noqa: E402
 
 DATA_FILES = ("Hinmei.sys", "Jinmei.sys", "Syozai.sys", "Do.sys", "mofunews.sys")
+HUGE_MB = 10
+
+
+def huge_headline():
+    """A template file of one template: 10 MB of plain text, the same four characters over and over."""
+    unit = "ニュース".encode("cp932")
+    text = unit * (HUGE_MB * 1024 * 1024 // len(unit))
+    return b"1," + text + b",0\r\n0\r\n"
 
 
 class WineProgram:
-    def __init__(self, name, exe, cwd, state):
-        self.name, self.exe, self.cwd, self.state = name, exe, cwd, state
+    def __init__(self, name, exe, cwd, state, settle=1.0):
+        self.name, self.exe, self.cwd, self.state, self.settle = name, exe, cwd, state, settle
 
     def spawn(self, display):
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": f":{display}", "LANG": "C.UTF-8"}
@@ -40,7 +50,7 @@ class WineProgram:
                                 stderr=subprocess.PIPE, start_new_session=True)
 
 
-def ratio_row(name, unit, real, floor, target=None, absolute=None):
+def ratio_row(name, unit, real, floor, target=None, absolute=None, digits=1):
     """A row of the table: both figures, their ratio and whether the target is met."""
     ratio = real / floor if floor else float("nan")
     if absolute is not None:
@@ -49,7 +59,7 @@ def ratio_row(name, unit, real, floor, target=None, absolute=None):
         met = ratio <= target
     else:
         met = None
-    return (name, f"{real:.1f} {unit}", f"{floor:.1f} {unit}", f"{ratio:.2f}",
+    return (name, f"{real:.{digits}f} {unit}", f"{floor:.{digits}f} {unit}", f"{ratio:.2f}",
             "" if met is None else ("met" if met else "MISSED"))
 
 
@@ -84,7 +94,7 @@ def measure_ticking(program, display, watcher, seconds):
     if watcher.first_map_after(since, 60) is None:
         pb.stop(process)
         raise RuntimeError(f"{program.name}: no window")
-    time.sleep(1.0)  # past the first frames
+    time.sleep(program.settle)  # past the first frames, and a huge headline's composing
     server = wineserver_pid(program.state)
     cpu0, server0 = pb.cpu_seconds(process.pid), pb.cpu_seconds(server) if server else 0.0
     time.sleep(seconds)
@@ -99,55 +109,88 @@ def measure_ticking(program, display, watcher, seconds):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", type=Path)
-    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--seconds", type=float, default=20, help="ticking time of each run")
+    parser.add_argument("--rounds", type=int, default=3, help="ticking runs of each program")
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--before", type=Path, help="an earlier mofunews.exe, measured in turn with the others")
     args = parser.parse_args()
     build = args.build.resolve()
     real_exe, floor_exe = build / "mofunews.exe", build / "bench" / "windows" / "win32_floor.exe"
     state = build / "bench" / "windows" / "wine"
 
     with tempfile.TemporaryDirectory(prefix="mofunews-winebench-") as scratch:
-        work = Path(scratch) / "work"
-        work.mkdir()
-        for name in DATA_FILES:
-            shutil.copyfile(ROOT / "sample" / name, work / name)
+        work, huge = Path(scratch) / "work", Path(scratch) / "huge"
+        for folder in (work, huge):
+            folder.mkdir()
+            for name in DATA_FILES:
+                shutil.copyfile(ROOT / "sample" / name, folder / name)
+        (huge / "mofunews.sys").write_bytes(huge_headline())
         real = WineProgram("mofunews.exe", real_exe, work, state)
         floor = WineProgram("win32_floor.exe", floor_exe, work, state)
+        real_huge = WineProgram(f"mofunews.exe, {HUGE_MB} MB headline", real_exe, huge, state, settle=8.0)
+        programs = [floor, real]
+        ticking_programs = [floor, real, real_huge]
+        if args.before:
+            before = WineProgram("before", args.before.resolve(), work, state)
+            programs.append(before)
+            ticking_programs += [before, WineProgram(f"before, {HUGE_MB} MB headline", before.exe, huge, state,
+                                                        settle=8.0)]
         display, helpers = pb.start_x(scratch)
         try:
             watcher = pb.MapWatcher(display)
             # The first start makes the prefix and warms the wine server; it is not counted.
-            for program in (floor, real):
+            for program in programs:
                 measure_start(program, display, watcher)
-            starts = {real.name: [], floor.name: []}
+            starts = {p.name: [] for p in programs}
             for _ in range(args.runs):
-                for program in (floor, real):
+                for program in programs:
                     starts[program.name].append(measure_start(program, display, watcher))
-            ticking = {p.name: measure_ticking(p, display, watcher, args.seconds) for p in (floor, real)}
+            # Ticking in rounds, each program in turn and the order turning each round, so that
+            # a change in the machine's load falls on all of them alike.
+            rounds = {p.name: [] for p in ticking_programs}
+            for n in range(args.rounds):
+                turn = ticking_programs[n % len(ticking_programs):] + ticking_programs[:n % len(ticking_programs)]
+                for program in turn:
+                    rounds[program.name].append(measure_ticking(program, display, watcher, args.seconds))
+            ticking = {name: {"cpu": statistics.mean(r["cpu"] for r in runs),
+                              "server": statistics.mean(r["server"] for r in runs),
+                              "hwm": max(r["hwm"] for r in runs), "rss": max(r["rss"] for r in runs),
+                              "runs": [r["cpu"] for r in runs]}
+                       for name, runs in rounds.items()}
         finally:
             subprocess.run([str(ROOT / "cmake" / "wine-run.sh"), str(state), "--stop"], check=False)
             for helper in helpers:
                 pb.stop(helper)
 
-    r, f = real.name, floor.name
-    start_r, start_f = statistics.median(starts[r]), statistics.median(starts[f])
-    rows = [
-        ratio_row("executable size", "KB", real_exe.stat().st_size / 1024, floor_exe.stat().st_size / 1024,
-                     absolute=real_exe.stat().st_size < 1024 * 1024),
-        ratio_row("start-up to mapped (median)", "ms", start_r, start_f, target=1.3),
-        ratio_row("peak memory (VmHWM)", "MB", ticking[r]["hwm"], ticking[f]["hwm"]),
-        ratio_row("memory while ticking (VmRSS)", "MB", ticking[r]["rss"], ticking[f]["rss"]),
-        ratio_row(f"CPU over {args.seconds:.0f} s, the program", "%", ticking[r]["cpu"], ticking[f]["cpu"],
-                     target=1.3),
-        ratio_row(f"CPU over {args.seconds:.0f} s, the wine server", "%", ticking[r]["server"],
-                     ticking[f]["server"]),
-    ]
-    print(f"| measure | mofunews.exe | floor | ratio | target |")
+    f = floor.name
+    seconds = f"{args.rounds} x {args.seconds:.0f} s"
+    rows = []
+    for program in programs[1:]:
+        r = program.name
+        exe = program.exe
+        rows += [
+            ratio_row(f"{r}: executable size", "KB", exe.stat().st_size / 1024, floor_exe.stat().st_size / 1024,
+                      absolute=exe.stat().st_size < 1024 * 1024),
+            ratio_row(f"{r}: start-up to mapped (median)", "ms", statistics.median(starts[r]),
+                      statistics.median(starts[f]), target=1.3),
+        ]
+    for program in ticking_programs[1:]:
+        r = program.name
+        target = 1.3 if program.cwd == huge else 1.15
+        rows += [
+            ratio_row(f"{r}: peak memory (VmHWM)", "MB", ticking[r]["hwm"], ticking[f]["hwm"]),
+            ratio_row(f"{r}: memory while ticking (VmRSS)", "MB", ticking[r]["rss"], ticking[f]["rss"]),
+            ratio_row(f"{r}: CPU over {seconds}, the program", "%", ticking[r]["cpu"], ticking[f]["cpu"],
+                      target=None if program.name.startswith("before") else target, digits=2),
+            ratio_row(f"{r}: CPU over {seconds}, the wine server", "%", ticking[r]["server"],
+                      ticking[f]["server"], digits=2),
+        ]
+    print("| measure | program | floor | ratio | target |")
     print("|---|---|---|---|---|")
     for row in rows:
         print("| " + " | ".join(row) + " |")
-    print(f"\nstart-up runs (ms): mofunews.exe {[round(v) for v in starts[r]]}, "
-          f"floor {[round(v) for v in starts[f]]}")
+    print("\nstart-up runs (ms): " + ", ".join(f"{p.name} {[round(v) for v in starts[p.name]]}" for p in programs))
+    print("CPU per run (%): " + ", ".join(f"{name} {[round(v, 2) for v in t['runs']]}" for name, t in ticking.items()))
 
 
 if __name__ == "__main__":

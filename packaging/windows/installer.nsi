@@ -1,57 +1,315 @@
-; The per-user installer of mofunews.exe: no administrator rights, a Start-menu shortcut
-; that starts the program in its data folder, an entry in the list of installed programs.
-; makensis -DVERSION=x.y.z -DPROGRAM=mofunews.exe -DDATA=folder-of-the-data-files -DOUTFILE=setup.exe
+; The per-user installer of mofunews.exe: no administrator rights, in the user's language
+; (Japanese on a Japanese Windows, English otherwise), the data files beside the program as
+; in the zip, and the user's own edits of those files kept through reinstall and uninstall.
+; makensis -DVERSION=x.y.z -DPROGRAM=mofunews.exe -DDATA=folder-of-the-data-files
+;          -DREADME=readme.txt -DICON=mofunews.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe installer.nsi
 Unicode true
 ; A 64-bit installer: a 32-bit one would need a 32-bit Windows layer beside the program.
 Target amd64-unicode
+ManifestDPIAware true
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include WinVer.nsh
+!include FileFunc.nsh
+!include WinMessages.nsh
 
 !define PRODUCT "もふ電波NEWS"
+!define PUBLISHER "The mofunews team"
 !define KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\mofunews"
+; The toy's window class, to find a running copy.
+!define WINDOW_CLASS "mofunews.back"
+; Windows 10 from its first version (1507): the program looks up the newer DPI functions it uses.
+!define MIN_BUILD 10240
+; The pristine copies of the data files, to restore from and to compare with.
+!define SAMPLE "sample"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
+; Only this user's own folder: a per-user setup cannot write Program Files, so no folder page.
 InstallDir "$LOCALAPPDATA\Programs\mofunews"
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
-ShowInstDetails nevershow
+BrandingText "${PRODUCT} ${VERSION}"
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(run_now)"
+!define MUI_FINISHPAGE_RUN_FUNCTION run_now
+; The finish page's second check box: starting at sign-in, off unless the user ticks it.
+!define MUI_FINISHPAGE_SHOWREADME
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "$(start_at_sign_in)"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION start_at_sign_in
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_UNPAGE_FINISH
+
+; The first is the default, for a Windows in neither language.
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Japanese"
+
+; What Explorer shows in the setup program's properties.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+!macro VERSION_STRINGS language description
+    VIAddVersionKey /LANG=${language} "ProductName" "${PRODUCT}"
+    VIAddVersionKey /LANG=${language} "FileDescription" "${description}"
+    VIAddVersionKey /LANG=${language} "FileVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${language} "ProductVersion" "${VERSION}"
+    VIAddVersionKey /LANG=${language} "CompanyName" "${PUBLISHER}"
+    VIAddVersionKey /LANG=${language} "LegalCopyright" "Copyright © 2026 ${PUBLISHER}"
+!macroend
+!insertmacro VERSION_STRINGS ${LANG_JAPANESE} "${PRODUCT} セットアップ"
+!insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
+
+LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
+LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
+LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
+LangString run_now ${LANG_JAPANESE} "今すぐ ${PRODUCT} を起動する(&R)"
+LangString start_at_sign_in ${LANG_ENGLISH} "Start it each time I sign &in to Windows"
+LangString start_at_sign_in ${LANG_JAPANESE} "Windows へのサインイン時に起動する(&S)"
+LangString too_old ${LANG_ENGLISH} "${PRODUCT} needs Windows 10 or later. It cannot run on this version of Windows, so setup ends without installing anything."
+LangString too_old ${LANG_JAPANESE} "${PRODUCT} は Windows 10 以降で動きます。この Windows では動かないため、何もインストールせずにセットアップを終わります。"
+LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it and go on."
+LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。"
+LangString still_running ${LANG_ENGLISH} "${PRODUCT} could not be closed. Close it (the round × button), then choose Retry."
+LangString still_running ${LANG_JAPANESE} "${PRODUCT} を終了できませんでした。丸い × ボタンで終了させてから [再試行] を押してください。"
+LangString kept_on_install ${LANG_ENGLISH} "You had changed these files, so setup left them as they were:$\r$\n$\r$\n$R9$\r$\nThe new sample files are in the ${SAMPLE} folder beside them."
+LangString kept_on_install ${LANG_JAPANESE} "次のファイルは書き換えられていたので、そのまま残しました。$\r$\n$\r$\n$R9$\r$\n新しい見本は、同じ場所の ${SAMPLE} フォルダーにあります。"
+LangString kept_detail ${LANG_ENGLISH} "changed by you, kept"
+LangString kept_detail ${LANG_JAPANESE} "書き換えられていたので残しました"
+LangString kept_on_uninstall ${LANG_ENGLISH} "These files had been changed, so they were not removed:$\r$\n$\r$\n$R9$\r$\nThey are in $INSTDIR. Delete that folder yourself when you no longer need them."
+LangString kept_on_uninstall ${LANG_JAPANESE} "次のファイルは書き換えられていたので、削除せずに残しました。$\r$\n$\r$\n$R9$\r$\n場所: $INSTDIR$\r$\nいらなくなったら、このフォルダーごと削除してください。"
+
+; Files whose contents are the same, byte for byte: pushes 1 or 0 (0 also when either cannot be read).
+!macro SAME_FILE_FUNCTION prefix
+Function ${prefix}same_file
+    Exch $1 ; second file
+    Exch
+    Exch $0 ; first file
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    StrCpy $5 0
+    ClearErrors
+    FileOpen $2 $0 r
+    ${IfNot} ${Errors}
+        FileOpen $3 $1 r
+        ${IfNot} ${Errors}
+            FileSeek $2 0 END $4
+            FileSeek $3 0 END $5
+            ${If} $4 == $5
+                FileSeek $2 0 SET
+                FileSeek $3 0 SET
+                StrCpy $5 1
+                ${Do}
+                    ClearErrors
+                    FileReadByte $2 $4
+                    ${IfThen} ${Errors} ${|} ${ExitDo} ${|}
+                    FileReadByte $3 $0
+                    ${If} $4 != $0
+                        StrCpy $5 0
+                        ${ExitDo}
+                    ${EndIf}
+                ${Loop}
+            ${Else}
+                StrCpy $5 0
+            ${EndIf}
+            FileClose $3
+        ${EndIf}
+        FileClose $2
+    ${EndIf}
+    StrCpy $0 $5
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+!macroend
+!insertmacro SAME_FILE_FUNCTION ""
+!insertmacro SAME_FILE_FUNCTION "un."
+
+; Ends a running copy of the toy (its window, or its message box), after asking; then waits
+; until Windows lets the program file be written, which it does not while the program runs.
+!macro CLOSE_RUNNING_FUNCTION prefix
+Function ${prefix}close_running
+    Push $0
+    Push $1
+    FindWindow $0 "${WINDOW_CLASS}"
+    ${If} $0 == 0
+        FindWindow $0 "#32770" "${PRODUCT}"
+    ${EndIf}
+    ${If} $0 != 0
+        MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(running)" /SD IDOK IDOK +2
+        Abort
+    ${EndIf}
+    ${Do}
+        StrCpy $1 0
+        ${Do}
+            FindWindow $0 "${WINDOW_CLASS}"
+            ${If} $0 == 0
+                FindWindow $0 "#32770" "${PRODUCT}"
+            ${EndIf}
+            ${If} $0 == 0
+            ${AndIfNot} ${FileExists} "$INSTDIR\mofunews.exe"
+                ${ExitDo}
+            ${EndIf}
+            ${If} $0 != 0
+                SendMessage $0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+            ${Else}
+                ClearErrors
+                FileOpen $0 "$INSTDIR\mofunews.exe" a
+                ${IfNot} ${Errors}
+                    FileClose $0
+                    ${ExitDo}
+                ${EndIf}
+            ${EndIf}
+            Sleep 100
+            IntOp $1 $1 + 1
+        ${LoopUntil} $1 >= 100
+        ${If} $1 < 100
+            ${ExitDo}
+        ${EndIf}
+        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(still_running)" /SD IDCANCEL IDRETRY +2
+        Abort
+    ${Loop}
+    Pop $1
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro CLOSE_RUNNING_FUNCTION ""
+!insertmacro CLOSE_RUNNING_FUNCTION "un."
+
+; One data file: put in place where there is none, or where it is still the sample the last
+; setup left or the new one (an upgrade); a file the user has changed stays, its name joins $R9.
+!macro DATA_FILE name
+    ; Earlier setups kept the data in a folder of its own, where the shortcut started the program.
+    ${If} ${FileExists} "$INSTDIR\data\${name}"
+    ${AndIfNot} ${FileExists} "$INSTDIR\${name}"
+        Rename "$INSTDIR\data\${name}" "$INSTDIR\${name}"
+    ${EndIf}
+    StrCpy $R8 1
+    ${If} ${FileExists} "$INSTDIR\${name}"
+        Push "$INSTDIR\${name}"
+        Push "$INSTDIR\${SAMPLE}\${name}"
+        Call same_file
+        Pop $R8
+    ${EndIf}
+    SetOutPath "$INSTDIR\${SAMPLE}"
+    File "${DATA}\${name}"
+    ${If} $R8 == 0
+        Push "$INSTDIR\${name}"
+        Push "$INSTDIR\${SAMPLE}\${name}"
+        Call same_file
+        Pop $R8
+    ${EndIf}
+    ${If} $R8 == 1
+        SetOutPath "$INSTDIR"
+        File "${DATA}\${name}"
+    ${Else}
+        StrCpy $R9 "$R9${name}$\r$\n"
+        DetailPrint "${name}: $(kept_detail)"
+    ${EndIf}
+!macroend
+
+; The uninstaller's side: a data file still equal to its sample goes, a changed one stays.
+!macro REMOVE_DATA_FILE name
+    Push "$INSTDIR\${name}"
+    Push "$INSTDIR\${SAMPLE}\${name}"
+    Call un.same_file
+    Pop $R8
+    ${If} $R8 == 1
+        Delete "$INSTDIR\${name}"
+    ${ElseIf} ${FileExists} "$INSTDIR\${name}"
+        StrCpy $R9 "$R9${name}$\r$\n"
+        DetailPrint "${name}: $(kept_detail)"
+    ${EndIf}
+    Delete "$INSTDIR\${SAMPLE}\${name}"
+!macroend
+
+Function .onInit
+    ${IfNot} ${AtLeastWin10}
+    ${OrIfNot} ${AtLeastBuild} ${MIN_BUILD}
+        MessageBox MB_OK|MB_ICONSTOP "$(too_old)" /SD IDOK
+        SetErrorLevel 3
+        Quit
+    ${EndIf}
+FunctionEnd
+
+Function run_now
+    ; The program reads its data from the folder it starts in.
+    SetOutPath "$INSTDIR"
+    Exec '"$INSTDIR\mofunews.exe"'
+FunctionEnd
+
+Function start_at_sign_in
+    SetOutPath "$INSTDIR"
+    CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
+FunctionEnd
 
 Section "mofunews"
+    Call close_running
     SetOutPath "$INSTDIR"
     File "${PROGRAM}"
-    SetOutPath "$INSTDIR\data"
-    File "${DATA}\Hinmei.sys"
-    File "${DATA}\Jinmei.sys"
-    File "${DATA}\Syozai.sys"
-    File "${DATA}\Do.sys"
-    File "${DATA}\mofunews.sys"
-    ; The output folder is the shortcut's "Start in": the program reads its data from there.
+    File "${README}"
+    StrCpy $R9 ""
+    !insertmacro DATA_FILE Hinmei.sys
+    !insertmacro DATA_FILE Jinmei.sys
+    !insertmacro DATA_FILE Syozai.sys
+    !insertmacro DATA_FILE Do.sys
+    !insertmacro DATA_FILE mofunews.sys
+    RMDir "$INSTDIR\data"
+    ${If} $R9 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(kept_on_install)" /SD IDOK
+    ${EndIf}
+    ; The output folder is the shortcut's "Start in", where the data files are.
+    SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
     WriteUninstaller "$INSTDIR\uninstall.exe"
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegStr HKCU "${KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKCU "${KEY}" "DisplayIcon" "$INSTDIR\mofunews.exe"
+    WriteRegStr HKCU "${KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr HKCU "${KEY}" "DisplayIcon" "$INSTDIR\mofunews.exe,0"
     WriteRegStr HKCU "${KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+    WriteRegDWORD HKCU "${KEY}" "EstimatedSize" $0
     WriteRegDWORD HKCU "${KEY}" "NoModify" 1
     WriteRegDWORD HKCU "${KEY}" "NoRepair" 1
 SectionEnd
 
 Section "Uninstall"
+    Call un.close_running
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    Delete "$INSTDIR\data\Hinmei.sys"
-    Delete "$INSTDIR\data\Jinmei.sys"
-    Delete "$INSTDIR\data\Syozai.sys"
-    Delete "$INSTDIR\data\Do.sys"
-    Delete "$INSTDIR\data\mofunews.sys"
-    RMDir "$INSTDIR\data"
+    Delete "$SMSTARTUP\${PRODUCT}.lnk"
+    StrCpy $R9 ""
+    !insertmacro REMOVE_DATA_FILE Hinmei.sys
+    !insertmacro REMOVE_DATA_FILE Jinmei.sys
+    !insertmacro REMOVE_DATA_FILE Syozai.sys
+    !insertmacro REMOVE_DATA_FILE Do.sys
+    !insertmacro REMOVE_DATA_FILE mofunews.sys
+    RMDir "$INSTDIR\${SAMPLE}"
     Delete "$INSTDIR\mofunews.exe"
+    Delete "$INSTDIR\readme.txt"
     Delete "$INSTDIR\uninstall.exe"
+    ; Stays while it holds the user's files (changed news, a companion program put there).
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${KEY}"
+    ${If} $R9 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(kept_on_uninstall)" /SD IDOK
+    ${EndIf}
 SectionEnd

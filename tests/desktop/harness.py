@@ -436,7 +436,8 @@ class Display:
         """Runs the program in a new working folder.
 
         The folder holds the sample data (unless sample is False), then `files`:
-        a name -> bytes mapping, where None removes that file.  `path_folders`
+        a name -> bytes mapping, where None removes that file and a function
+        makes it from its path (a pipe, a link...).  `path_folders`
         come before the clean PATH."""
         program = Program(self, files or {}, sample, scale, path_folders, env or {})
         return program
@@ -461,11 +462,15 @@ class Program:
                 target = self.folder / name
                 if content is None:
                     target.unlink(missing_ok=True)
+                elif callable(content):
+                    target.unlink(missing_ok=True)
+                    content(target)
                 else:
                     target.write_bytes(content)
             path = ":".join([str(p) for p in path_folders] + [CLEAN_PATH])
-            self.process = Child([str(binary())], display.env(PATH=path, QT_SCALE_FACTOR=scale and str(scale),
-                                                                **env),
+            # `env` may set PATH itself, as for a system without some program.
+            self.process = Child([str(binary())], display.env(**{"PATH": path, "QT_SCALE_FACTOR": scale and str(scale),
+                                                                 **env}),
                                   cwd=self.folder, stdout=self.root / "stdout", stderr=self.root / "stderr")
             self._stack.callback(self.process.stop)
         except BaseException:

@@ -1,6 +1,7 @@
 """What the pointer does: dragging by the title strip, the close and launch buttons, and
 pressing the strip during a button's countdown."""
 
+import os
 import stat
 import tempfile
 import time
@@ -82,11 +83,46 @@ class ActionsTest(h.DesktopTest):
                     self.assertEqual(Path(started).resolve(), expected.resolve())
                     self.assertEqual(arguments, "0", "the companion got arguments")
 
+    def test_a_windows_companion_runs_through_the_wine_of_an_absolute_path_folder_only(self):
+        # "." on PATH would find a wine in the data folder, which anyone who sent the data may have put there.
+        recorder = (f'#!/bin/sh\nprintf "%s\\n%s\\n" "$0" "$1" > "{self.marker}.part"'
+                    f' && mv "{self.marker}.part" "{self.marker}"\n').encode()
+        wine_folder = self.scratch / "wine-folder"
+        wine_folder.mkdir()
+        install(wine_folder, recorder).rename(wine_folder / "wine")
+        with self.display.start(files=FIXED_TEXT, path_folders=[".", wine_folder]) as program:
+            install(program.folder, recorder).rename(program.folder / "wine")
+            # A Windows program as an unzipped one comes: no execute bit.
+            (program.folder / h.COMPANION).write_bytes(b"MZ\x90\x00" + bytes(60))
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            h.poll(self.marker.exists, h.ACTION_TIMEOUT, 0.02, "a wine to run")
+            self.assertEqual(program.wait_exit(), 0)
+            started, argument = self.marker.read_text().splitlines()
+            self.assertEqual(started, str(wine_folder / "wine"), "not the wine of the absolute folder on PATH")
+            self.assertEqual(Path(argument).resolve(), (program.folder / h.COMPANION).resolve())
+
     def test_launch_without_companion_is_reported(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             box = self.assert_launch_without_companion_is_reported(program)
             program.save_shot("launch-without-companion-box", self.display.shot(box))
+            self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_a_windows_companion_without_wine_is_said_to_need_it(self):
+        # Found, but a Windows program, on a PATH without wine: said so, not "permission denied".
+        programs = self.scratch / "no-wine"
+        programs.mkdir()
+        with self.display.start(files=FIXED_TEXT, env={"PATH": str(programs)}) as program:
+            (program.folder / h.COMPANION).write_bytes(b"MZ\x90\x00" + bytes(60))
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            box = program.wait_message_box(h.ACTION_TIMEOUT)
+            companion = os.path.realpath(program.folder / h.COMPANION)
+            self.assertEqual(program.failure_lines(),
+                             [f'mofunews: cannot start the companion program "{h.COMPANION}" ({companion}):'
+                              " it is a Windows program, which needs wine to run here, and wine is in none of"
+                              " the folders of PATH; install wine (on Debian: sudo apt-get install wine)"])
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_strip_press_in_the_countdown_leaves_the_button_dead(self):

@@ -117,6 +117,26 @@ def utf8_hint(name):
             f' "iconv -f UTF-8 -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
 
 
+def utf16_hint(name, source):
+    return (f"the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example with"
+            f' "iconv -f {source} -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
+
+
+def utf16_source(data):
+    """The iconv name of the UTF-16 that the start of `data` shows (its mark, or NULs on one side of
+    the byte pairs only), or None."""
+    if data[:2] in (b"\xff\xfe", b"\xfe\xff"):
+        return "UTF-16"
+    pairs = min(len(data), 256) // 2
+    first = sum(1 for n in range(pairs) if data[2 * n] == 0)
+    second = sum(1 for n in range(pairs) if data[2 * n + 1] == 0)
+    if first == 0 and second and second * 8 >= pairs:
+        return "UTF-16LE"
+    if second == 0 and first and first * 8 >= pairs:
+        return "UTF-16BE"
+    return None
+
+
 def looks_like_utf8(value):
     try:
         return value.decode("utf-8") != value.decode("ascii", errors="replace")
@@ -148,6 +168,8 @@ def word_list_verdict(name, data):
     """The one line the program must print for this word list, or None when it is valid."""
     if data.startswith(b"\xef\xbb\xbf"):  # a UTF-8 byte-order mark settles it at once
         return f"mofunews: {name}, line 1, field 1: {utf8_hint(name)}"
+    if utf16_source(data):
+        return f"mofunews: {name}, line 1, field 1: {utf16_hint(name, utf16_source(data))}"
     for word, (line, field, value, syntax) in enumerate(split_fields(data), start=1):
         where = f"mofunews: {name}, line {line}, field {field}: "
         if word == 1026:
@@ -164,6 +186,9 @@ def template_count_verdict(data):
     """A pattern for the line the program must print when the template file does not start with a count."""
     if data.startswith(b"\xef\xbb\xbf"):
         return re.escape(f"mofunews: {TEMPLATE_FILE}, line 1, field 1: {utf8_hint(TEMPLATE_FILE)}") + "$"
+    if utf16_source(data):
+        return re.escape(f"mofunews: {TEMPLATE_FILE}, line 1, field 1: "
+                         f"{utf16_hint(TEMPLATE_FILE, utf16_source(data))}") + "$"
     line, field, value, syntax = next(split_fields(data))
     where = f"mofunews: {TEMPLATE_FILE}, line {line}, field {field}: "
     if syntax:
@@ -313,6 +338,31 @@ class BadInputTest(h.DesktopTest):
                 self.assert_refused(program, f'mofunews: cannot open "{name}" in the working folder'
                                              f' {self.folder_of(program)}: it is a folder, not a file')
 
+    def test_what_is_no_regular_file_or_too_large_is_refused_unread(self):
+        # (what stands in the file's place, the shell commands that put it there, the cause shown)
+        not_regular = "it is not a regular file but a device, a pipe or a socket"
+        socket_made = ("/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])'"
+                       " {name}")
+        cases = [
+            # A plain open of a pipe with no writer waits for one for good.
+            ("a pipe", ["rm {name}", "mkfifo {name}"], not_regular),
+            ("a link to /dev/zero", ["rm {name}", "ln -s /dev/zero {name}"], not_regular),
+            ("a socket", ["rm {name}", socket_made], not_regular),
+            ("a loop of links", ["rm {name}", "ln -s {name}.2 {name}", "ln -s {name} {name}.2"],
+             "Too many levels of symbolic links"),
+            # Sparse: the size is there, the gigabytes are not.
+            ("a file of 5 GiB", ["truncate -s 5G {name}"],
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
+        ]
+        for index, name in enumerate(h.DATA_FILES):
+            # Each file once, each kind of thing twice: the check is the same for every file.
+            for what, prepare, cause in (cases[index], cases[(index + 2) % len(cases)]):
+                with self.subTest(file=name, what=what), \
+                        started(self.display, prepare=[c.format(name=name) for c in prepare]) as program:
+                    line = self.assert_refused(program, f'mofunews: cannot open "{name}" in the working folder'
+                                                        f' {self.folder_of(program)}: {cause}')
+                    print(f"\n[bad input] {what} as {name}: {line}", flush=True)
+
     def test_empty_file(self):
         for name in h.DATA_FILES:
             with self.subTest(file=name), started(self.display, files={name: b""}) as program:
@@ -370,15 +420,31 @@ class BadInputTest(h.DesktopTest):
                 line = self.assert_refused(program, expected)
                 print(f"\n[bad input] UTF-8 {TEMPLATE_FILE} ({case}): {line}", flush=True)
 
+    def test_utf16_instead_of_shift_jis(self):
+        words = "品名\r\n猫\r\n電波\r\n"
+        cases = [
+            ("Hinmei.sys", b"\xff\xfe" + words.encode("utf-16-le"), "UTF-16"),  # Notepad's "Unicode"
+            ("Jinmei.sys", b"\xfe\xff" + words.encode("utf-16-be"), "UTF-16"),
+            ("Syozai.sys", words.encode("utf-16-le"), "UTF-16LE"),
+            (TEMPLATE_FILE, "1,【速報】,0\r\n0\r\n".encode("utf-16-be"), "UTF-16BE"),
+        ]
+        for name, data, source in cases:
+            expected = f"mofunews: {name}, line 1, field 1: {utf16_hint(name, source)}"
+            self.assertEqual(word_list_verdict(name, data), expected, "the model of the format disagrees")
+            with self.subTest(file=name, source=source), started(self.display, files={name: data}) as program:
+                line = self.assert_refused(program, expected)
+                print(f"\n[bad input] UTF-16 {name}: {line}", flush=True)
+
     def test_huge_file_fails_before_it_is_read(self):
-        size = 100 * 1024 * 1024
-        # Made one at a time: each is 100 MiB.
+        # Just under the 16 MiB a data file may hold: refused for what it says, not for its size.
+        size = 15 * 1024 * 1024
+        # Made one at a time: each is 15 MiB.
         cases = [
             ("Do.sys", lambda: b"heading\r\n" + b"w\r\n" * (size // 3),
              "mofunews: Do.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words"),
-            # The 256th template is read whole; the count due after it, on line 257, is refused.
+            # The 256th template, on line 256, is read whole and refused when the count after it is due.
             (TEMPLATE_FILE, lambda: b"1,t,0\r\n" * (size // 7),
-             "mofunews: mofunews.sys, line 257, field 1: a 256th template; the file holds at most 255 templates"),
+             "mofunews: mofunews.sys, line 256, field 1: a 256th template; the file holds at most 255 templates"),
         ]
         for name, make, expected in cases:
             data = make()

@@ -23,11 +23,14 @@ class LanguageTest(h.DesktopTest):
             box = program.wait_message_box(forbid_main_window=True)
             shot = program.save_shot("language-ja-missing-file-box", self.display.shot(box))
             folder = os.path.realpath(program.folder)
+            sample = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
             line = self.assert_one_failure_line(program)
-            self.assertEqual(line, f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません")
+            self.assertEqual(line, f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません。"
+                                   f"付属のサンプルデータは {sample} にあります（メニューから起動すると、そこを作業フォルダーにし"
+                                   "て動きます）")
             self.assertNotIn("locale", program.stderr().lower(), "Qt complains about the locale")
             # No English word is left once the names of the file and the folder are taken out.
-            rest = line.removeprefix("mofunews:").replace(folder, "").replace("Hinmei.sys", "")
+            rest = line.removeprefix("mofunews:").replace(folder, "").replace(sample, "").replace("Hinmei.sys", "")
             self.assertIsNone(re.search("[A-Za-z]", rest), rest)
             # The box's title is the program's name, and its text is drawn (look at the PNG for the glyphs).
             self.assertEqual(self.display.xprop(box, "_NET_WM_NAME"), f'"{h.TITLE}"')

@@ -5,6 +5,10 @@ import unittest
 
 import harness as h
 
+# Where the installed program's sample is, as the build configured it; a missing file's message names it.
+INSTALLED_SAMPLE = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
+SAMPLE_HINT = (f"; the sample data that comes with the program is in {INSTALLED_SAMPLE}, and its menu entry starts"
+               " it there")
 
 def dark_pixels(image):
     """Pixels of the headline's black text in the text row (the row itself is light)."""
@@ -48,7 +52,8 @@ class StartupTest(h.DesktopTest):
             with self.subTest(missing=name, dismiss=dismiss), self.display.start(files={name: None}) as program:
                 box = program.wait_message_box(forbid_main_window=True)
                 folder = os.path.realpath(program.folder)
-                expected = f'mofunews: cannot open "{name}" in the working folder {folder}: No such file or directory'
+                expected = (f'mofunews: cannot open "{name}" in the working folder {folder}: No such file or directory'
+                            f"{SAMPLE_HINT}")
                 self.assertEqual(program.failure_lines(), [expected])
                 if name == h.DATA_FILES[0]:
                     program.save_shot(f"startup-missing-{name}-box", self.display.shot(box))
@@ -57,6 +62,17 @@ class StartupTest(h.DesktopTest):
                     self.assertEqual(program.dismiss_with_ok(box), 1)
                 else:
                     self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_started_in_an_empty_folder_it_says_where_the_sample_is(self):
+        # The first try after installing: `mofunews` typed in a terminal in the home folder.
+        with self.display.start(sample=False) as program:
+            box = program.wait_message_box(forbid_main_window=True)
+            program.save_shot("startup-empty-folder-box", self.display.shot(box))
+            line = self.assert_one_failure_line(program)
+            self.assertTrue(line.startswith('mofunews: cannot open "Hinmei.sys" in the working folder'), line)
+            self.assertIn(f"the sample data that comes with the program is in {INSTALLED_SAMPLE},", line)
+            self.assertTrue(line.endswith("its menu entry starts it there"), line)
+            self.assertEqual(program.dismiss_with_return(box), 1)
 
 
 if __name__ == "__main__":

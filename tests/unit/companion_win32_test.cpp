@@ -94,5 +94,28 @@ TEST(CompanionWindows, AMissingProgramNamesWhereItWasLookedFor)
     EXPECT_EQ(message.find("nowhere"), std::string::npos) << message;
 }
 
+TEST(CompanionWindows, AMissingProgramNamesEveryPlaceInTheOrderOfTheSearchOnOneLine)
+{
+    TempFolder folder;
+    std::string const message = failure_of([&] { resolve_program(name, folder.path, "C:\\nowhere"); });
+    auto const fixed = platform::fixed_folders();
+    ASSERT_EQ(fixed.size(), 3U);
+    std::vector<std::string> const places {
+        "the working folder " + text_of(folder.path),
+        "mofunews.exe's own folder " + text_of(fixed[0].folder),
+        "the system folders " + text_of(fixed[1].folder) + " and " + text_of(fixed[2].folder),
+        "the folders of PATH",
+    };
+    std::size_t at = 0;
+    for (auto const& place : places) {
+        auto const found = message.find(place, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << place << "\" after byte " << at << " of: " << message;
+        at = found + place.size();
+    }
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    EXPECT_EQ(fixed[0].role, platform::FixedFolder::Role::program);
+    EXPECT_TRUE(std::filesystem::exists(fixed[0].folder / "unit_tests.exe")) << text_of(fixed[0].folder);
+}
+
 }
 }

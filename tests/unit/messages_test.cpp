@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/messages.h"
 #include "data/field_reader.h"
+#include "data/hints.h"
 #include "data/news_data.h"
 #include "tests/unit/test_support.h"
 
@@ -11,11 +12,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace mofu::testing {
 namespace {
@@ -74,6 +80,10 @@ TEST(MessageLanguage, IsChosenAsGettextChoosesFromTheVariables)
         { "fr:ja_JP:en", "en_GB.UTF-8", Language::japanese },
         { "fr:de", "ja_JP.UTF-8", Language::english },
         { ":ja:", "de_DE", Language::japanese },
+        // A modifier after @ names a variant of the language: en@quot is English with curly quotes.
+        { "en@quot:ja", "ja_JP.UTF-8", Language::english },
+        { "ja@cjknarrow:en", "en_US.UTF-8", Language::japanese },
+        { "", "ja@cjknarrow", Language::japanese },
         // With the C locale the list is ignored, as gettext ignores it.
         { "ja", "C", Language::english },
         { "ja", "", Language::english },
@@ -205,6 +215,12 @@ std::string load_failure_in(Language language, FailureCase const& c)
             std::filesystem::remove(folder.path / name);
         else if (bytes == "<folder>")
             std::filesystem::remove(folder.path / name), std::filesystem::create_directory(folder.path / name);
+        else if (bytes == "<20 MiB>") // sparse
+            std::filesystem::resize_file(folder.path / name, std::uintmax_t { 20 } << 20);
+#ifndef _WIN32
+        else if (bytes == "<pipe>")
+            std::filesystem::remove(folder.path / name), mkfifo((folder.path / name).c_str(), 0644);
+#endif
         else
             folder.write(name, bytes);
     }
@@ -213,27 +229,72 @@ std::string load_failure_in(Language language, FailureCase const& c)
     return replaced(failure_of([&] { load_news(*data, folder.path); }), folder.path.string(), "<folder>");
 }
 
-std::string const hint_en = "the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for "
-                            "example with \"iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the "
-                            "result in place of Jinmei.sys";
-std::string const hint_ja = "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなり"
-                            "ません。たとえば「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できた"
-                            "ファイルを Jinmei.sys と置き換えてください";
+// The hint names the tools of the system the tests run on.
+bool const on_windows = platform::system_family() == platform::Family::windows;
+std::string const hint_en = on_windows
+    ? "the file looks like UTF-8, but it must be Shift-JIS (code page 932): open it in Notepad, choose File > Save "
+      "As, set Encoding to ANSI and save it as Jinmei.sys (ANSI is Shift-JIS on a Japanese Windows); in another "
+      "editor, save it as Shift-JIS (also called SJIS, CP932 or Windows-31J)"
+    : "the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
+      "UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the result in place of Jinmei.sys";
+std::string const hint_ja = on_windows
+    ? "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。メモ帳で開"
+      "き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」にして、Jinmei.sys という名前で保存してくだ"
+      "さい（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、"
+      "Windows-31J とも呼ばれます）で保存してください"
+    : "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
+      "「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できたファイルを Jinmei.sys と置き換えてく"
+      "ださい";
+std::string const utf16_hint_en = on_windows
+    ? "the file looks like UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), but it must be Shift-JIS (code page "
+      "932): open it in Notepad, choose File > Save As, set Encoding to ANSI and save it as Do.sys (ANSI is "
+      "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, CP932 or "
+      "Windows-31J)"
+    : "the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
+      "UTF-16 -t CP932 Do.sys > Do.sys.sjis\", and put the result in place of Do.sys";
+std::string const utf16_hint_ja = on_windows
+    ? "ファイルが UTF-16（メモ帳の「Unicode」または「UTF-16 LE」）で保存されているようですが、Shift-JIS（コード"
+      "ページ 932）でなければなりません。メモ帳で開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
+      "」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエデ"
+      "ィターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください"
+    : "ファイルが UTF-16 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
+      "「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys と置き換えてください";
+// Where the sample is, after a missing file's message, where the build knows it.
+std::string const sample_en = installed_sample_folder().empty() ? ""
+                                                                : "; the sample data that comes with the program is in "
+        + platform::utf8_of(installed_sample_folder()) + ", and its menu entry starts it there";
+std::string const sample_ja = installed_sample_folder().empty()
+    ? ""
+    : "。付属のサンプルデータは " + platform::utf8_of(installed_sample_folder())
+        + " にあります（メニューから起動すると、そこを作業フォルダーにして動きます）";
 
 TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
 {
     std::string const utf8_words = "見出し\r\n猫\r\n"; // UTF-8 as an editor saves it
-    // 21 plain parts on one line; the 22nd is due on the next.
+    // 21 plain parts on one line; the 22nd is due on the next, and the count of 22 is named.
     std::string twenty_one_parts;
     for (int n = 0; n < 21; ++n)
         twenty_one_parts += n == 0 ? "A,0" : ",A,0";
     std::vector<FailureCase> const cases {
         { "a missing file", { { "Hinmei.sys", "<missing>" } },
-            "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory",
-            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません" },
+            "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory" + sample_en,
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません" + sample_ja },
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです" },
+        { "a file over the bound", { { "Do.sys", "<20 MiB>" } },
+            "cannot open \"Do.sys\" in the working folder <folder>: it is 20,971,520 bytes long, but a data file may "
+            "be at most 16,777,216 bytes (16 MiB)",
+            "作業フォルダー <folder> の「Do.sys」を開けません：サイズが 20,971,520 バイトあります。データファイルは "
+            "16,777,216 バイト（16 MiB）までです" },
+#ifndef _WIN32
+        { "a pipe in place of a file", { { "Syozai.sys", "<pipe>" } },
+            "cannot open \"Syozai.sys\" in the working folder <folder>: it is not a regular file but a device, a pipe "
+            "or a socket",
+            "作業フォルダー <folder> "
+            "の「Syozai.sys」を開けません：通常のファイルではなく、デバイス、パイプまたはソケット"
+            "です" },
+#endif
         { "an empty template file", { { "mofunews.sys", "" } },
             "mofunews.sys: the file holds no field, but the count of template 1 was expected",
             "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部分の数があるはずでした）" },
@@ -271,6 +332,9 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
             "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
         { "a word list saved as UTF-8 with a byte-order mark", { { "Jinmei.sys", "\xEF\xBB\xBFheading\r\nword\r\n" } },
             "Jinmei.sys, line 1, field 1: " + hint_en, "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
+        { "a word list saved as \"Unicode\" in Notepad",
+            { { "Do.sys", "\xFF\xFE" + std::string("h\0e\0a\0d\0\r\0\n\0w\0\r\0\n\0", 18) } },
+            "Do.sys, line 1, field 1: " + utf16_hint_en, "Do.sys の 1 行目、1 番目の項目：" + utf16_hint_ja },
         { "a number that is not one", { { "mofunews.sys", "1\r\nA,x\r\n0" } },
             "mofunews.sys, line 2, field 2: expected the kind of part 1 of template 1, a whole number from -32768 to "
             "32767, but found \"x\"",
@@ -304,13 +368,13 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
             "0～20 "
             "の外です" },
         { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
-            "mofunews.sys, line 3, field 1: template 1 has 22 parts; a template holds at most 21",
-            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
+            "mofunews.sys, line 1, field 1: template 1 has 22 parts; a template holds at most 21",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
             "です。一つのテンプレートに入れられる部"
             "分は 21 までです" },
         { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
-            "mofunews.sys, line 513, field 1: a 256th template; the file holds at most 255 templates",
-            "mofunews.sys の 513 行目、1 番目の項目：256 "
+            "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates",
+            "mofunews.sys の 511 行目、1 番目の項目：256 "
             "番目のテンプレートがあります。ファイルに入れられるテンプレートは "
             "255 までです" },
     };
@@ -394,6 +458,13 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
         "mofunews.sys, line 2, field 1: the file ends inside the double quotes of the text of part 1 of template 1");
 }
 
+// The folders searched before PATH on this system, by place in the order of the search.
+std::string fixed_folder(std::size_t index)
+{
+    auto const fixed = platform::fixed_folders();
+    return index < fixed.size() ? platform::utf8_of(fixed[index].folder) : "<none>";
+}
+
 TEST(OtherFailures, ReadInEitherLanguage)
 {
     struct Case {
@@ -405,10 +476,17 @@ TEST(OtherFailures, ReadInEitherLanguage)
     TempFolder folder;
     std::vector<Case> const cases {
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", folder.path, "/a:/b"); },
-            "cannot start the companion program \"mofu_ver1.0.exe\": it is neither in the working folder "
-                + folder.path.string() + " nor in any of the folders of PATH",
-            "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
-                + " にも、PATH のどのフォルダーにもありません" },
+            on_windows ? "cannot start the companion program \"mofu_ver1.0.exe\": it is in none of the places looked "
+                         "in, in this order: the working folder "
+                    + folder.path.string() + ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "
+                    + fixed_folder(1) + " and " + fixed_folder(2) + ", the folders of PATH"
+                       : "cannot start the companion program \"mofu_ver1.0.exe\": it is neither in the working folder "
+                    + folder.path.string() + " nor in any of the folders of PATH",
+            on_windows ? "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
+                    + "、mofunews.exe のあるフォルダー " + fixed_folder(0) + "、システムフォルダー " + fixed_folder(1)
+                    + " と " + fixed_folder(2) + "、PATH のフォルダーの順に探しましたが、どこにもありません"
+                       : "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
+                    + " にも、PATH のどのフォルダーにもありません" },
         { "an integer overflow", [] { checked_add<std::int16_t>(32767, 1, message_key("the template count")); },
             "integer overflow in the template count", "テンプレートの数の計算で整数があふれました" },
         { "a floating-point fault", [] { checked_position(1e39, message_key("the window's new left edge")); },

@@ -6,34 +6,9 @@
 #include <QAccessibleActionInterface>
 #include <QTest>
 
-#include <deque>
-
 using namespace mofu;
+using mofu::testing::CyclingRandom;
 using mofu::testing::DataFolder;
-
-namespace {
-
-// Draws taken in turn, again from the first when they run out.
-class CyclingRandom final : public RandomSource {
-public:
-    explicit CyclingRandom(std::deque<double> draws)
-        : m_draws(std::move(draws))
-    {
-    }
-    void seed_from_clock() override { }
-    double next() override
-    {
-        double const r = m_draws.front();
-        m_draws.push_back(r);
-        m_draws.pop_front();
-        return r;
-    }
-
-private:
-    std::deque<double> m_draws;
-};
-
-}
 
 class AccessibilityTest : public QObject {
     Q_OBJECT

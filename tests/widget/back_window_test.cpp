@@ -28,6 +28,7 @@ private slots:
         window->dispatch([&] { window->back().Show(); });
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto& back = window->back();
+        window->set_timer_interval(0); // ticked by hand, so that no countdown ends mid-test
 
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
         QVERIFY(window->control(Picture::launch_pressed)->isVisible());

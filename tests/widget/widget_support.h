@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,26 @@ class FixedRandom final : public RandomSource {
 public:
     void seed_from_clock() override { }
     double next() override { return 0.0; }
+};
+
+// Draws taken in turn, again from the first when they run out.
+class CyclingRandom final : public RandomSource {
+public:
+    explicit CyclingRandom(std::deque<double> draws)
+        : m_draws(std::move(draws))
+    {
+    }
+    void seed_from_clock() override { }
+    double next() override
+    {
+        double const r = m_draws.front();
+        m_draws.push_back(r);
+        m_draws.pop_front();
+        return r;
+    }
+
+private:
+    std::deque<double> m_draws;
 };
 
 // A folder holding the given template file and four one-word lists.

@@ -1,6 +1,8 @@
 """mofunews.exe under Wine, driven with the pointer: the drag by the title strip, the close
 and launch buttons, and a missing data file's message box."""
 
+import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -14,6 +16,11 @@ FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
 REPORT = "companion-started.txt"
 
 
+def sparse_file(path):
+    path.write_bytes(b"1,t,0\r\n0\r\n")
+    os.truncate(path, 5 << 30)
+
+
 class ActionsTest(w.WineDesktopTest):
     def test_a_drag_moves_the_window_by_the_pointers_path_and_freezes_the_ticker(self):
         with self.display.start(files=FIXED_TEXT) as program:
@@ -24,12 +31,28 @@ class ActionsTest(w.WineDesktopTest):
             self.display.xdotool("mouseup", 1)
             self.assert_drag_holds_the_ticker(program)
 
-    def test_a_drag_with_the_right_and_middle_buttons_and_a_double_press(self):
+    def test_a_move_that_reports_no_button_ends_the_drag(self):
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            self.wait_text(program)
+            position = self.drag(program, 1, [(200, 150)])
+            frozen = program.shot()
+            # The button is still down for X and Wine; the move says it is not.
+            w.wine(os.environ["MOFUNEWS_BUTTONLESS_MOVE"], display=self.display)
+            h.poll(lambda: program.shot() != frozen, h.ACTION_TIMEOUT, 0.01, "the ticker to go on")
+            # The drag is over: the pointer, its button still held, no longer takes the window along.
+            pointer = self.display.pointer()
+            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
+            time.sleep(0.3)
+            self.assertEqual(program.geometry().position, position)
+            self.display.xdotool("mouseup", 1)
+
+    def test_a_drag_with_the_right_middle_and_side_buttons_and_a_double_press(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            for button in (3, 2):
+            for button in (3, 2, 8, 9):
                 with self.subTest(button=button):
                     self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)
@@ -54,6 +77,19 @@ class ActionsTest(w.WineDesktopTest):
             program.wait_window()
             self.assert_close_ends_the_program(program)
 
+    def test_a_press_on_the_close_button_released_off_it_closes_nothing(self):
+        # The click rule is the logic's: the window must hand it the control under the release.
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            x, y = h.center(h.CLOSE)
+            self.display.xdotool("mousemove", *program.screen_point(x, y), "mousedown", 1,
+                                 "mousemove", *program.screen_point(x - 60, y - 20), "mouseup", 1)
+            # Twelve ticks: twice the countdown a click would have started.
+            time.sleep(0.6)
+            self.assertTrue(program.alive(), "a release off the button made a click")
+            program.click(x, y)
+            self.assertEqual(program.wait_exit(), 0)
+
     def test_the_launch_button_starts_the_companion_shown_normally_and_ends(self):
         with self.display.start(files=FIXED_TEXT) as program:
             companion = program.folder / h.COMPANION
@@ -77,8 +113,8 @@ class ActionsTest(w.WineDesktopTest):
             shot = program.save_shot("wine-launch-pressed")
             best, mismatch = h.closest_golden(shot, 1, "launch-pressed")
             golden = h.golden_pair(1, "launch-pressed")[best]
-            self.assertLessEqual(mismatch[best], h.golden_allowance(1), f"{shot} differs from {golden} in {mismatch[best]}"
-                                 " pixels")
+            self.assertLessEqual(mismatch[best], h.golden_allowance(1),
+                                 f"{shot} differs from {golden} in {mismatch[best]} pixels")
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_a_missing_data_file_shows_the_message_box_and_ends_with_status_1(self):
@@ -88,6 +124,30 @@ class ActionsTest(w.WineDesktopTest):
             self.assertIn('cannot open "Do.sys" in the working folder', self.assert_one_failure_line(program))
             self.assertEqual(program.dismiss_with_return(box), 1)
             self.assertEqual(program.main_windows(), [])
+
+    def test_what_is_no_regular_file_or_too_large_is_refused_unread(self):
+        # Unix things through drive Z:. Wine shows a pipe as one and a device as a character device;
+        # it names a loop of links by a Windows error code that the C library reads as EINVAL.
+        not_regular = "it is not a regular file but a device, a pipe or a socket"
+        cases = [
+            ("Hinmei.sys", "a pipe with no writer", os.mkfifo, not_regular),
+            ("Jinmei.sys", "a link to /dev/zero", lambda path: path.symlink_to("/dev/zero"), not_regular),
+            ("Syozai.sys", "a loop of links",
+             lambda path: (path.symlink_to(path.name + ".2"), path.with_name(path.name + ".2").symlink_to(path.name)),
+             "Too many levels of symbolic links"),
+            # Sparse: the size is there, the gigabytes are not.
+            ("mofunews.sys", "a file of 5 GiB", sparse_file,
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
+        ]
+        for name, what, make, cause in cases:
+            with self.subTest(file=name, what=what), self.display.start(files={name: make}) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                line = self.assert_one_failure_line(program)
+                self.assertRegex(line, rf'^mofunews: cannot open "{re.escape(name)}" in the working folder'
+                                       rf' Z:\\.*: {re.escape(cause)}$')
+                print(f"\n[wine] {what} as {name}: {line}", flush=True)
+                self.assertEqual(program.dismiss_with_return(box), 1)
+                self.assertEqual(program.main_windows(), [])
 
     def test_a_japanese_user_reads_the_failure_wholly_in_japanese(self):
         # Wine takes the user's language from the C library's locale, which this machine may

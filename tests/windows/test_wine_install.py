@@ -1,73 +1,339 @@
-"""The installer under Wine: a silent per-user install, its Start-menu shortcut starting
-the program in the data folder, and a silent uninstall that leaves nothing behind."""
+"""The installer under Wine, in a prefix of its own: the files beside the program, the user's
+edited news kept through a reinstall over a running toy and through the uninstall, the pages in
+Japanese on a Japanese Windows (screenshots), the sign-in choice, and the refusal of a Windows
+older than 10."""
 
+import contextlib
 import os
+import re
+import subprocess
+import time
 import unittest
+from pathlib import Path
 
 import wine_harness as w
 from wine_harness import h
 
-SETUP = os.environ.get("MOFUNEWS_SETUP", "")
+SETUP = Path(os.environ.get("MOFUNEWS_SETUP", "setup.exe"))
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\mofunews"
+VERSION_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
+# Wine's own default is Windows 7, which the setup refuses: the setup alone is told Windows 10.
+SETUP_DEFAULTS = rf"HKCU\Software\Wine\AppDefaults\{SETUP.name}"
+SETUP_TITLE = {"ja": f"{h.TITLE} セットアップ", "en": f"{h.TITLE} Setup"}
+UNINSTALL_TITLE = f"{h.TITLE} アンインストール"
+# A word of the user's own, in code page 932.
+OWN_WORD = "自分で書いた単語".encode("cp932")
+
+
+def japanese_locale():
+    """An environment with a generated ja_JP.UTF-8 locale, made once in the test state folder."""
+    folder = Path(os.environ["MOFUNEWS_WINE_STATE"]) / "locale"
+    if not (folder / "ja_JP.UTF-8").is_dir():
+        folder.mkdir(parents=True, exist_ok=True)
+        subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(folder / "ja_JP.UTF-8")], check=True,
+                       env={"PATH": h.CLEAN_PATH}, capture_output=True, timeout=60)
+    return {"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8", "LOCPATH": str(folder)}
+
+
+def traced_message_boxes(stderr):
+    """The texts of the message boxes a program showed, from Wine's +msgbox trace."""
+    # Wine writes a character beyond ASCII as a backslash and four hex digits, and cuts long texts short.
+    texts = re.findall(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"', stderr)
+    return [re.sub(r"\\([0-9a-fA-F]{4})|\\(.)",
+                   lambda m: chr(int(m[1], 16)) if m[1] else {"r": "\r", "n": "\n", "t": "\t"}.get(m[2], m[2]), t)
+            for t in texts]
 
 
 class InstallTest(w.WineDesktopTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        w.wine("reg", "add", SETUP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+        # The setup's Japanese dialog font, proportional as on Windows (Wine's fallback is monospaced).
+        w.wine("reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", "ＭＳ Ｐゴシック", "/d", "IPAPGothic", "/f")
+
+    def setUp(self):
+        home = self.user_folder()
+        self.folder = home / "AppData" / "Local" / "Programs" / "mofunews"
+        programs = home / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs"
+        self.shortcut = programs / f"{h.TITLE}.lnk"
+        self.sign_in_shortcut = programs / "StartUp" / f"{h.TITLE}.lnk"
+        self.addCleanup(self.remove_install)
+
+    def remove_install(self):
+        """Leaves the prefix as it was for the next test, whatever this one left."""
+        if (self.folder / "uninstall.exe").exists():
+            w.wine(self.folder / "uninstall.exe", "/S", check=False)
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            h.poll(lambda: not (self.folder / "uninstall.exe").exists(), h.ACTION_TIMEOUT, 0.1, "the uninstaller")
+        for path in sorted(self.folder.rglob("*"), reverse=True) if self.folder.exists() else ():
+            path.rmdir() if path.is_dir() else path.unlink()
+        with contextlib.suppress(FileNotFoundError):
+            self.folder.rmdir()
+        self.sign_in_shortcut.unlink(missing_ok=True)
+
     def user_folder(self):
         users = [u for u in (w.prefix() / "drive_c" / "users").iterdir() if u.name != "Public" and u.is_dir()]
         self.assertEqual(len(users), 1, users)
         return users[0]
 
     def uninstall_entry(self):
-        """The installer's entry in the list of programs as a .reg text, or None when there is none."""
+        """The installer's entry in the list of programs as {name: value}, or None when there is none."""
         exported = w.prefix().parent / "uninstall-entry.reg"
         exported.unlink(missing_ok=True)
         # reg query would print the Japanese through the console's code page; an export is UTF-16.
         w.wine("reg", "export", UNINSTALL_KEY, w.windows_path(exported), "/y", check=False)
-        return exported.read_text(encoding="utf-16") if exported.exists() else None
+        if not exported.exists():
+            return None
+        entry = {}
+        for name, value in re.findall(r'^"([^"]+)"=(.*)$', exported.read_text(encoding="utf-16"), re.M):
+            if value.startswith("dword:"):
+                entry[name] = int(value[6:], 16)
+            else:
+                entry[name] = re.sub(r"\\(.)", r"\1", value[1:-1])
+        return entry
+
+    def installed(self):
+        return sorted(str(p.relative_to(self.folder)) for p in self.folder.rglob("*")) if self.folder.exists() else []
 
     def ticker_windows(self):
-        found = self.display.x("xdotool", "search", "--onlyvisible", "--name", h.TITLE, check=False).split()
+        found = self.display.x("xdotool", "search", "--onlyvisible", "--name", f"^{h.TITLE}$", check=False).split()
         return [int(n) for n in found if (g := self.display.geometry(int(n))) and g.size == (h.WIDTH, h.HEIGHT)]
 
-    def test_silent_install_shortcut_and_uninstall(self):
-        home = self.user_folder()
-        folder = home / "AppData" / "Local" / "Programs" / "mofunews"
-        shortcut = home / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / f"{h.TITLE}.lnk"
+    def windows_named(self, title):
+        found = self.display.x("xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}\\s*$",
+                               check=False).split()
+        return [(int(n), g) for n in found if (g := self.display.geometry(int(n)))]
+
+    def read_shortcut(self, shortcut):
+        target, arguments, start_in = w.wine(os.environ["MOFUNEWS_SHORTCUT_READER"], w.windows_path(shortcut)) \
+            .splitlines()
+        return target.lower(), arguments, start_in.lower()
+
+    def start(self, program, *args, env=None):
+        """Runs a Windows program on the display without waiting; the process, its stderr in a file."""
+        log = open(w.prefix().parent / f"{Path(program).stem}.log", "w+b")  # noqa: SIM115
+        self.addCleanup(log.close)
+        process = subprocess.Popen([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(program),
+                                    *args], env=self.display.env(**(env or {})), stdout=subprocess.DEVNULL, stderr=log)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        return process, log
+
+    def settled_shot(self, window):
+        """The window once two screenshots a moment apart are equal (a page has been drawn)."""
+        last = [None]
+
+        def settled():
+            shot = self.display.shot(window)
+            same, last[0] = shot == last[0], shot
+            return shot if same and not shot.is_blank() else None
+
+        return h.poll(settled, h.ACTION_TIMEOUT, 0.3, "the page to be drawn")
+
+    def press(self, window, *keys):
+        self.display.x("xdotool", "windowactivate", "--sync", str(window), check=False)
+        self.display.xdotool("key", *keys)
+
+    def save(self, image, name):
+        path = image.save_png(h.artifacts() / f"{name}.png")
+        print(f"[harness] screenshot: {path}", flush=True)
+        return path
+
+    def test_edited_news_survives_reinstall_over_running_toy_and_uninstall(self):
+        # What an earlier setup left: the data in a folder of its own, one file changed there.
+        sample = h.sample_folder()
+        (self.folder / "data").mkdir(parents=True)
+        (self.folder / "data" / "Jinmei.sys").write_bytes((sample / "Jinmei.sys").read_bytes() + OWN_WORD + b"\r\n")
+        (self.folder / "data" / "Syozai.sys").write_bytes((sample / "Syozai.sys").read_bytes())
 
         w.wine(SETUP, "/S", display=self.display)
         # A 32-bit installer ends with 0 under a 64-bit-only Wine and installs nothing: look at the files.
-        installed = sorted(str(p.relative_to(folder)) for p in folder.rglob("*"))
-        self.assertEqual(installed, ["data", *(f"data/{name}" for name in sorted(h.DATA_FILES)), "mofunews.exe",
-                                     "uninstall.exe"])
-        self.assertEqual((folder / "data" / "Hinmei.sys").read_bytes(), (h.sample_folder() / "Hinmei.sys").read_bytes())
+        self.assertEqual(self.installed(), sorted([*h.DATA_FILES, "mofunews.exe", "readme.txt", "sample",
+                                                   *(f"sample/{name}" for name in h.DATA_FILES), "uninstall.exe"]))
+        for name in h.DATA_FILES:
+            self.assertEqual((self.folder / "sample" / name).read_bytes(), (sample / name).read_bytes(), name)
+            if name != "Jinmei.sys":
+                self.assertEqual((self.folder / name).read_bytes(), (sample / name).read_bytes(), name)
+        self.assertTrue((self.folder / "Jinmei.sys").read_bytes().endswith(OWN_WORD + b"\r\n"),
+                        "the earlier install's edited word list was not carried over")
+
         entry = self.uninstall_entry()
-        self.assertIn(f'"DisplayName"="{h.TITLE}"', entry)
-        self.assertIn('"UninstallString"="\\"' + w.windows_path(folder / "uninstall.exe").replace("\\", "\\\\"),
-                      entry)
+        exe = w.windows_path(self.folder / "mofunews.exe")
+        size_kib = sum(p.stat().st_size for p in self.folder.rglob("*") if p.is_file()) // 1024
+        self.assertEqual({k: entry.get(k) for k in ("DisplayName", "Publisher", "DisplayVersion", "DisplayIcon",
+                                                    "UninstallString")},
+                         {"DisplayName": h.TITLE, "Publisher": "The mofunews team",
+                          "DisplayVersion": re.search(r"setup-(.+)\.exe$", SETUP.name)[1], "DisplayIcon": f"{exe},0",
+                          "UninstallString": f'"{w.windows_path(self.folder / "uninstall.exe")}"'})
+        self.assertLessEqual(abs(entry["EstimatedSize"] - size_kib), 8, entry)
 
-        self.assertTrue(shortcut.exists(), f"no shortcut {shortcut}")
-        target, arguments, start_in = w.wine(os.environ["MOFUNEWS_SHORTCUT_READER"], w.windows_path(shortcut)) \
-            .splitlines()
-        self.assertEqual(target.lower(), w.windows_path(folder / "mofunews.exe").lower())
-        self.assertEqual(arguments, "")
-        self.assertEqual(start_in.lower(), w.windows_path(folder / "data").lower())
-
-        # Started through the shortcut, it finds its data only if it runs in the data folder.
-        w.wine("start", w.windows_path(shortcut), display=self.display, output=False)
+        self.assertEqual(self.read_shortcut(self.shortcut), (exe.lower(), "", w.windows_path(self.folder).lower()))
+        # Started through the shortcut, it finds its data only if it runs in the program's folder.
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
         window = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the ticker started from the shortcut")[0]
         h.poll(lambda: not self.display.shot(window).is_blank(), h.START_TIMEOUT, 0.05, "the window to be painted")
-        shot = self.display.shot(window).save_png(h.artifacts() / "wine-started-from-shortcut.png")
-        print(f"[harness] screenshot: {shot}", flush=True)
-        g = self.display.geometry(window)
+
+        # The user edits a word list; an older setup's sample, never touched, is due for an update.
+        hinmei = self.folder / "Hinmei.sys"
+        hinmei.write_bytes(hinmei.read_bytes() + OWN_WORD + b"\r\n")
+        edited = hinmei.read_bytes()
+        for old in (self.folder / "Do.sys", self.folder / "sample" / "Do.sys"):
+            old.write_bytes((sample / "Do.sys").read_bytes().replace(b"\r\n", b"\n"))
+
+        # Setup again with the toy running: it closes the toy instead of failing on mofunews.exe.
+        w.wine(SETUP, "/S", display=self.display)
+        self.assertEqual(self.ticker_windows(), [], "the running toy was not closed")
+        self.assertEqual(hinmei.read_bytes(), edited, "the reinstall changed the edited word list")
+        self.assertEqual((self.folder / "Do.sys").read_bytes(), (sample / "Do.sys").read_bytes(),
+                         "the reinstall left an unchanged data file at the old version")
+        self.assertEqual((self.folder / "sample" / "Hinmei.sys").read_bytes(), (sample / "Hinmei.sys").read_bytes())
+        self.assertTrue((self.folder / "Jinmei.sys").read_bytes().endswith(OWN_WORD + b"\r\n"))
+
+        # The uninstaller too closes a running toy, which would keep mofunews.exe from being removed.
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the ticker started again")
+        w.wine(self.folder / "uninstall.exe", "/S", display=self.display)
+        # The uninstaller runs on from a copy of itself: wait for what it removes.
+        h.poll(lambda: not (self.folder / "uninstall.exe").exists() and not self.shortcut.exists(),
+               h.ACTION_TIMEOUT, 0.1, "the uninstaller to remove the program and its shortcut")
+        self.assertEqual(self.ticker_windows(), [], "the uninstaller left the toy running")
+        h.poll(lambda: self.installed() == ["Hinmei.sys", "Jinmei.sys"], h.ACTION_TIMEOUT, 0.1,
+               f"only the edited files to remain (there are {self.installed()})")
+        self.assertEqual(hinmei.read_bytes(), edited)
+        self.assertIsNone(self.uninstall_entry(), "the uninstaller left its entry in the list of programs")
+
+    def test_japanese_pages_sign_in_choice_and_uninstall_message(self):
+        ja = japanese_locale()
+        setup, _ = self.start(SETUP, env=ja)
+        window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
+        self.save(self.settled_shot(window), "setup-ja-1-welcome")
+        self.press(window, "Return")
+        h.poll(lambda: self.uninstall_entry() is not None, h.ACTION_TIMEOUT, 0.1, "the install to end")
+        finish = self.settled_shot(window)
+        self.save(finish, "setup-ja-2-finish")
+        # The sign-in choice is not ticked: the shot changes when it is, by its mnemonic.
+        self.press(window, "alt+s")
+        ticked = h.poll(lambda: (s := self.display.shot(window)) != finish and s, h.ACTION_TIMEOUT, 0.1,
+                        "the sign-in box to be ticked")
+        self.save(self.settled_shot(window), "setup-ja-3-sign-in-ticked")
+        self.assertNotEqual(ticked, finish)
+        self.press(window, "Return")
+        self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
+
+        # "Start it now" is ticked by default: the toy runs, from the install folder.
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")
+        exe = w.windows_path(self.folder / "mofunews.exe").lower()
+        self.assertEqual(self.read_shortcut(self.sign_in_shortcut), (exe, "", w.windows_path(self.folder).lower()))
+
+        # Setup again while it runs: it asks, and closes the toy on OK.
+        setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+        window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
+        self.settled_shot(window)
+        self.press(window, "Return")
+        box = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width < 400],
+                     h.ACTION_TIMEOUT, 0.1, "the question whether to close the running toy")[0]
+        self.save(self.settled_shot(box), "setup-ja-4-toy-running")
+        self.assertTrue(self.ticker_windows(), "the toy ended before the user was asked")
+        self.press(box, "Return")
+        h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the setup to close the toy")
+        log.seek(0)
+        self.assertEqual(traced_message_boxes(log.read().decode(errors="replace")),
+                         ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"])
+        # Finish, with "start it now" ticked: the toy is back.
+        h.poll(lambda: (self.press(window, "Return"), setup.poll() is not None)[1], h.ACTION_TIMEOUT, 1.0,
+               "the second setup to finish")
+        ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the second setup")[0]
+        g = self.display.geometry(ticker)
         cx, cy = h.center(h.CLOSE)
         self.display.xdotool("mousemove", g.x + cx, g.y + cy, "click", 1)
         h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the ticker to close")
 
-        w.wine(folder / "uninstall.exe", "/S", display=self.display)
-        # The uninstaller runs on from a copy of itself: wait for what it removes.
-        h.poll(lambda: not folder.exists() and not shortcut.exists(), h.ACTION_TIMEOUT, 0.1,
-               "the uninstaller to remove the program and its shortcut")
-        self.assertIsNone(self.uninstall_entry(), "the uninstaller left its entry in the list of programs")
+        (self.folder / "Syozai.sys").write_bytes(b"\x8f\xea\x8f\x8a\r\n" + OWN_WORD + b"\r\n")
+        uninstall, log = self.start(self.folder / "uninstall.exe", env={**ja, "WINEDEBUG": "+msgbox"})
+        window = h.poll(lambda: [n for n, g in self.windows_named(UNINSTALL_TITLE) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the Japanese uninstaller window")[0]
+        self.save(self.settled_shot(window), "uninstall-ja-1-confirm")
+        self.press(window, "Return")
+        box = h.poll(lambda: [n for n, g in self.windows_named(UNINSTALL_TITLE) if g.width < 400],
+                     h.ACTION_TIMEOUT, 0.1, "the message about the kept file")[0]
+        self.save(self.settled_shot(box), "uninstall-ja-2-kept-message")
+        self.press(box, "Return")
+        self.press(window, "Return")
+        h.poll(lambda: not self.windows_named(UNINSTALL_TITLE), h.ACTION_TIMEOUT, 0.1, "the uninstaller to end")
+        with contextlib.suppress(subprocess.TimeoutExpired):
+            uninstall.wait(h.ACTION_TIMEOUT)
+        log.seek(0)
+        texts = traced_message_boxes(log.read().decode(errors="replace"))
+        self.assertEqual(len(texts), 1, texts)
+        self.assertIn("書き換えられていたので、削除せずに残しました", texts[0])
+        self.assertIn("Syozai.sys", texts[0])
+        self.assertNotIn("Hinmei.sys", texts[0])
+        self.assertFalse(self.sign_in_shortcut.exists(), "the uninstaller left the sign-in shortcut")
+        self.assertEqual(self.installed(), ["Syozai.sys"])
+
+    def test_english_elsewhere(self):
+        setup, _ = self.start(SETUP, env={"LANG": "C.UTF-8"})
+        window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["en"]) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the English setup window")[0]
+        self.save(self.settled_shot(window), "setup-en-1-welcome")
+        self.press(window, "Escape")
+        # The question whether to quit setup: Yes is its default button.
+        box = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["en"]) if g.width < 400],
+                     h.ACTION_TIMEOUT, 0.1, "the question whether to quit")[0]
+        self.press(box, "Return")
+        setup.wait(h.ACTION_TIMEOUT)
+        self.assertEqual(self.installed(), [])
+
+    def test_windows_10_from_1507_on_and_nothing_older(self):
+        ja = japanese_locale()
+        # Windows 8.1 by Wine's version setting; Windows 10 1507 by the registry Wine reports from.
+        cases = [("8.1", [(SETUP_DEFAULTS, "Version", "win81")], False),
+                 ("10 1507", [(SETUP_DEFAULTS, "Version", None), (VERSION_KEY, "CurrentVersion", "10.0"),
+                              (VERSION_KEY, "CurrentBuildNumber", "10240")], True)]
+        saved = {name: self.registry_value(VERSION_KEY, name) for name in ("CurrentVersion", "CurrentBuildNumber")}
+        try:
+            for windows, changes, runs in cases:
+                with self.subTest(windows=windows):
+                    for key, name, value in changes:
+                        self.set_registry(key, name, value)
+                    status = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"],
+                                             str(SETUP), "/S"], env=self.display.env(), capture_output=True,
+                                            timeout=120).returncode
+                    if runs:
+                        self.assertEqual(status, 0)
+                        self.assertIn("mofunews.exe", self.installed())
+                        self.remove_install()
+                        continue
+                    self.assertEqual((status, self.installed()), (3, []))
+                    setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+                    box = h.poll(lambda: self.windows_named(SETUP_TITLE["ja"]), h.START_TIMEOUT, 0.1,
+                                 "the message about the Windows version")[0][0]
+                    self.save(self.settled_shot(box), "setup-ja-too-old")
+                    self.press(box, "Return")
+                    self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 3)
+                    log.seek(0)
+                    texts = traced_message_boxes(log.read().decode(errors="replace"))
+                    self.assertEqual(len(texts), 1, texts)
+                    self.assertTrue(texts[0].startswith("もふ電波NEWS は Windows 10 以降で動きます。この Windows では"
+                                                        "動かないため、何もインストールせずに"), texts[0])
+                    self.assertEqual(self.installed(), [])
+        finally:
+            self.set_registry(SETUP_DEFAULTS, "Version", "win10")
+            for name, value in saved.items():
+                self.set_registry(VERSION_KEY, name, value)
+
+    def registry_value(self, key, name):
+        out = w.wine("reg", "query", key, "/v", name, check=False)
+        found = re.search(rf"^\s*{name}\s+REG_SZ\s+(.*?)\s*$", out, re.M)
+        return found[1] if found else None
+
+    def set_registry(self, key, name, value):
+        if value is None:
+            w.wine("reg", "delete", key, "/v", name, "/f", check=False)
+        else:
+            w.wine("reg", "add", key, "/v", name, "/d", value, "/f")
 
 
 if __name__ == "__main__":

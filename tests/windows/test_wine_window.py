@@ -48,11 +48,11 @@ class WindowTest(w.WineDesktopTest):
                         matched.add(best)
                     self.assertEqual(matched, {0, 1}, "both looks of the face must show")
 
-    def test_at_125_150_and_175_percent_the_cut_pictures_match_the_background(self):
+    def test_at_125_to_300_percent_the_cut_pictures_match_the_background(self):
         """Window size and pictures follow the scale; the strip, left panel and end cap, cut at whole
         device pixels from the background, show exactly what it shows at their places."""
         art = Path(os.environ["MOFUNEWS_ART"])
-        for dpi in (120, 144, 168):
+        for dpi in (120, 144, 168, 240, 288):
             percent = dpi * 100 // 96
             with self.subTest(dpi=dpi), w.dpi(dpi):
                 scale = dpi / 96
@@ -64,7 +64,8 @@ class WindowTest(w.WineDesktopTest):
                 self.assertEqual((frame.width, frame.height), (background.width, background.height))
 
                 def device(rect):
-                    edges = [round(v * scale) for v in (rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3])]
+                    # Half a pixel rounds away from zero, as the program rounds (lround), not to even.
+                    edges = [int(v * scale + 0.5) for v in (rect[0], rect[1], rect[0] + rect[2], rect[1] + rect[3])]
                     return edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]
 
                 # The face and the buttons are pictures of their own; everything else is the background.
@@ -129,6 +130,29 @@ class WindowTest(w.WineDesktopTest):
         self.assertTrue(shifts, "no two frames showed the same headline")
         self.assertTrue(all(s % 3 == 0 for s in shifts), f"moves that are not 3 px a tick: {shifts}")
         self.assertGreater(sum(shifts), 30, f"the headline hardly moved: {shifts}")
+
+    def test_a_10_mb_headline_moves_3_pixels_a_tick(self):
+        """A paint draws only what the row shows: ten megabytes of headline move as a short one does."""
+        unit = "【速報】ねこが商店街でお昼寝、町内会は静かに見守る。".encode("cp932")
+        huge = b"1," + unit * (10 * 1024 * 1024 // len(unit)) + b",0\r\n0\r\n"
+        with self.display.start(files={"mofunews.sys": huge}) as program:
+            program.wait_window()
+            first = h.poll(lambda: (lambda f: f if h.ink_amount(h.ink_columns(f)) > 200 else None)(program.shot()),
+                           h.START_TIMEOUT, 0.05, "the headline across the row")
+            frames = [first]
+            deadline = time.monotonic() + 2.0
+            while time.monotonic() < deadline:
+                frames.append(program.shot())
+            program.save_shot("wine-10mb-headline", frames[-1])
+        shifts = []
+        for before, after in zip(frames, frames[1:]):
+            shift = h.best_shift(h.ink_columns(before), h.ink_columns(after), 60)
+            if shift is not None and shift[1] == 0:
+                shifts.append(shift[0])
+        self.assertTrue(shifts, "no two frames showed the same headline")
+        self.assertTrue(all(s % 3 == 0 for s in shifts), f"moves that are not 3 px a tick: {shifts}")
+        # About 40 ticks in 2 s: far more than the two characters in six seconds a whole-caption paint managed.
+        self.assertGreater(sum(shifts), 60, f"the headline hardly moved: {shifts}")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""Checks that the users' help names only real things.
+
+check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual page: every path, file
+                                name and command they mention, against the source tree and an
+                                install of BUILD_DIR into a scratch prefix (/usr there)
+check-docs.py windows ZIP       the readme.txt inside the Windows zip: its encoding, and every
+                                file, folder, path, label and figure it names, against the zip,
+                                the installer and the program's sources
+
+Each wrong mention is printed as FILE:LINE: what is wrong; the status is 1 if there is any.
+"""
+
+import fnmatch
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+INSTALLER = ROOT / "packaging" / "windows" / "installer.nsi"
+NSIS_JAPANESE = Path("/usr/share/nsis/Contrib/Language files/Japanese.nlf")
+# Folders of the user's own that the help tells them to make or use: the XDG folders the desktop
+# reads entries from, and the example folder the help makes with cp.
+USER_FOLDERS = ("~/.local/share/applications", "~/.config/autostart", "~/my-news")
+# Labels of Windows itself (Settings, Explorer, Notepad) that no file here can confirm.
+WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストールされているアプリ", "プログラムから開く", "メモ帳",
+                  "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール"}
+SHELL_BUILTINS = {"cd"}
+# Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
+WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
+                     "1803": "17134", "1809": "17763", "1903": "18362", "1909": "18363"}
+FILE_NAME = re.compile(r"[A-Za-z0-9_][A-Za-z0-9_.-]*\.(?:exe|sys|txt|md|sh|png|desktop|deb|zip|nsi)\b")
+
+problems = []
+
+
+def problem(where, text):
+    problems.append(f"{where}: {text}")
+
+
+def project_version():
+    return re.search(r"project\(mofunews VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text())[1]
+
+
+def tree_files():
+    listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True, text=True).stdout.split()
+    if not listed:  # not a git checkout: the files on disk
+        listed = [str(p.relative_to(ROOT)) for p in ROOT.rglob("*") if p.is_file() and "build" not in p.parts]
+    return set(listed)
+
+
+FILES = tree_files()
+FOLDERS = {str(Path(f).parent) for f in FILES} | {str(p) for f in FILES for p in Path(f).parents}
+BASENAMES = {Path(f).name for f in FILES} | {Path(f).name for f in FOLDERS}
+# Texts that name the files the build makes and the programs install: build scripts and the installer.
+MAKERS = "\n".join((ROOT / f).read_text(errors="replace") for f in sorted(FILES)
+                   if f.endswith(("CMakeLists.txt", ".cmake", ".sh", ".nsi")) or f.endswith("back.h"))
+# Names the build scripts look for by pattern, such as cpack's 'mofunews_*.deb'.
+MADE_PATTERNS = set(re.findall(r"['\"]([\w.-]*\*[\w.*-]*)['\"]", MAKERS))
+
+
+def constant(pattern):
+    """The first match of `pattern` in the program's headers: a value the help repeats."""
+    for f in sorted(FILES):
+        if f.endswith(".h") and (found := re.search(pattern, (ROOT / f).read_text(errors="replace"))):
+            return found[1]
+    raise SystemExit(f"no header of the tree matches {pattern}")
+
+
+def presets():
+    return set(re.findall(r'"name": "([a-z]+)"', (ROOT / "CMakePresets.json").read_text()))
+
+
+def install_dir():
+    """The installer's folder as a Windows user types it: %LOCALAPPDATA%\\Programs\\mofunews."""
+    found = re.search(r'^InstallDir "\$LOCALAPPDATA(.*)"', INSTALLER.read_text(), re.M)
+    return "%LOCALAPPDATA%" + found[1] if found else None
+
+
+def japanese_labels():
+    """The installer's Japanese texts and NSIS's own Japanese labels, without their mnemonics."""
+    product = re.search(r'^!define PRODUCT "(.*)"', INSTALLER.read_text(), re.M)[1]
+    texts = [t.replace("${PRODUCT}", product) for t in
+             re.findall(r'^LangString \w+ \$\{LANG_JAPANESE\} "(.*)"$', INSTALLER.read_text(), re.M)]
+    if NSIS_JAPANESE.exists():
+        texts += NSIS_JAPANESE.read_text(encoding="utf-8-sig").splitlines()
+    else:
+        problem(NSIS_JAPANESE, "missing (Debian's nsis package): NSIS's Japanese labels cannot be checked")
+    return [re.sub(r"\(&.\)", "", t) for t in texts] + [product]
+
+
+def build_output(where, name):
+    """A file the build makes (build/...): its preset folder and its name as the build scripts spell it."""
+    parts = Path(name).parts
+    if name in MAKERS:  # a file a script writes there, such as run.sh's log
+        return
+    if len(parts) > 1 and parts[1] not in presets() | {"deb"}:
+        problem(where, f"{name}: build/{parts[1]} is no build folder (not a preset, nor build-deb.sh's)")
+    file_name(where, Path(name).name)
+
+
+def file_name(where, name, extra=()):
+    """A bare file or folder name: in the tree, made by the build, or named by the installer or sources."""
+    version = project_version()
+    if name in BASENAMES or name in extra or re.search(rf"[\\/\"' ]{re.escape(name)}\b", MAKERS):
+        return
+    if version in name and any(fnmatch.fnmatch(name, pattern) for pattern in MADE_PATTERNS):
+        return
+    if version in name and any(name.replace(version, v) in MAKERS for v in ("${PROJECT_VERSION}", "*", "${VERSION}")):
+        return
+    if re.search(r"\d+\.\d+\.\d+", name) and version not in name:
+        problem(where, f"{name}: not this version ({version})")
+        return
+    problem(where, f"{name}: no such file in the tree, nor one the build or the installer makes")
+
+
+def path(where, token, installed, created):
+    token = token.rstrip(".,;:)")
+    if not token or token in created or "<" in token or re.fullmatch(r"/[A-Z?]", token):
+        return  # a placeholder, or a Windows program's switch (/S)
+    if token.startswith("/"):
+        if not (installed / token.lstrip("/")).exists() and not (token.startswith("/usr/") is False
+                                                                 and Path(token).exists()):
+            problem(where, f"{token}: not installed by `cmake --install` (prefix /usr)")
+    elif token.startswith("~"):
+        if token != "~" and not any(token.rstrip("/") == f or token.startswith(f + "/") for f in USER_FOLDERS):
+            problem(where, f"{token}: not one of the user folders the help may name ({', '.join(USER_FOLDERS)})")
+    elif token.startswith("%LOCALAPPDATA%"):
+        if token.rstrip("\\") != install_dir():
+            problem(where, f"{token}: the installer installs into {install_dir()}")
+    elif token.startswith(("build/", "./build/")):
+        build_output(where, token.removeprefix("./"))
+    elif "/" in token:
+        relative = token.removeprefix("./").rstrip("/")
+        # In the tree, or a place under the install prefix (games/mofunews).
+        if relative not in FILES and relative not in FOLDERS and not (installed / "usr" / relative).exists():
+            problem(where, f"{token}: no such file or folder in the tree, nor under the install prefix")
+    elif re.fullmatch(r"[A-Za-z_][\w.-]*\.[A-Za-z]\w*", token):
+        file_name(where, token)
+
+
+def command(where, line, installed):
+    """A shell line: each command of it exists, each path it names is real, presets are presets."""
+    created = set()
+    try:
+        words = shlex.split(line, comments=True)
+    except ValueError as error:
+        problem(where, f"`{line}`: not a shell line ({error})")
+        return
+    start = True
+    for n, word in enumerate(words):
+        if word in ("&&", "||", "|", ";"):
+            start = True
+            continue
+        if word == ">" and n + 1 < len(words):
+            created.add(words[n + 1])
+            continue
+        if start:
+            start = word == "sudo"
+            if word == "sudo":
+                continue
+            if "/" in word:
+                target = ROOT / word.removeprefix("./")
+                if not target.is_file() or not target.stat().st_mode & 0o111:
+                    problem(where, f"{word}: no such script in the tree, or not executable")
+            elif word == "mofunews":
+                if not (installed / "usr" / "games" / "mofunews").exists():
+                    problem(where, "mofunews: not installed as /usr/games/mofunews")
+            elif word not in SHELL_BUILTINS and shutil.which(word) is None:
+                problem(where, f"{word}: no such command")
+            continue
+        if word.startswith("-") or "=" in word and "/" not in word.split("=", 1)[0]:
+            if word.startswith("--preset=") or (n and words[n - 1] == "--preset"):
+                pass
+            continue
+        if n and words[n - 1] == "--preset" and word not in presets():
+            problem(where, f"--preset {word}: no such preset in CMakePresets.json")
+            continue
+        if re.search(r"[|^*]", word):  # a sed expression or a pattern, not a path
+            continue
+        path(where, word, installed, created)
+
+
+def markdown(file, installed):
+    text = (ROOT / file).read_text()
+    fence = None
+    for number, line in enumerate(text.splitlines(), 1):
+        where = f"{file}:{number}"
+        if line.startswith("```"):
+            fence = None if fence is not None else line[3:].strip()
+            continue
+        if fence is not None:
+            if fence in ("sh", "shell"):
+                command(where, line, installed)
+            continue
+        for target in re.findall(r"\]\(([^)\s]+)\)", line):
+            if not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
+                problem(where, f"link to {target}: no such file in the tree")
+        for span in re.findall(r"`([^`]+)`", line):
+            if re.fullmatch(r"[A-Z_]+=?|[A-Za-z]+=.*|~|.*[^\x00-\x7f].*", span):
+                continue  # a variable, a desktop entry's line, or a Japanese example of the file format
+            first = span.split()[0]
+            if " " in span and (shutil.which(first) or first in ("sudo", "cd", "mofunews") or "/" in first
+                                and (ROOT / first.removeprefix("./")).is_file()):
+                command(where, span, installed)
+            else:
+                path(where, span, installed, set())
+        for label in re.findall(r"「([^」]+)」", line):
+            quoted_label(where, label)
+
+
+LABELS = None
+
+
+def quoted_label(where, label):
+    global LABELS
+    if LABELS is None:
+        LABELS = japanese_labels()
+    if label not in WINDOWS_LABELS and not any(label in text for text in LABELS):
+        problem(where, f"「{label}」: no such label in the setup, NSIS's Japanese texts or Windows' own")
+
+
+def manual_page(file, installed):
+    for number, line in enumerate((ROOT / file).read_text().splitlines(), 1):
+        if line.startswith((".B ", ".I ", ".BR ", ".IR ", ".RI ")):
+            arguments = re.sub(r"\\f[BIRP]|\\\(..|\\%", "", line.split(" ", 1)[1]).replace("\\-", "-")
+            # .BR, .IR, .RI: arguments in alternating fonts, run together.
+            plain = arguments if line.startswith((".B ", ".I ")) else "".join(shlex.split(arguments))
+            if line.startswith(".B ") and plain.split()[0] in ("cp", "mkdir", "iconv"):
+                command(f"{file}:{number}", plain.replace("\\", ""), installed)
+            else:
+                for token in plain.split():
+                    if token.startswith(("/", "~/")):
+                        path(f"{file}:{number}", token.strip('"'), installed, set())
+
+
+def tree(build):
+    with tempfile.TemporaryDirectory(prefix="mofunews-docs-") as scratch:
+        installed = Path(scratch)
+        subprocess.run(["cmake", "--install", build, "--prefix", str(installed / "usr")], check=True,
+                       capture_output=True)
+        for file in ("README.ja.md", "README.md"):
+            markdown(file, installed)
+        manual_page("packaging/mofunews.6", installed)
+
+
+def windows(zip_path):
+    with zipfile.ZipFile(zip_path) as archive:
+        entries = archive.namelist()
+        top = entries[0].split("/")[0]
+        inside = {e.removeprefix(top + "/").rstrip("/") for e in entries} - {""}
+        readme_name = f"{top}/readme.txt"
+        if readme_name not in entries:
+            problem(zip_path, "has no readme.txt beside mofunews.exe")
+            return
+        raw = archive.read(readme_name)
+    where = f"{zip_path}!readme.txt"
+    if not raw.startswith(b"\xef\xbb\xbf"):
+        problem(where, "no UTF-8 byte-order mark: Notepad before Windows 10 1903 would not read it as UTF-8")
+    if re.search(rb"(?<!\r)\n", raw):
+        problem(where, "a line ends in LF alone: Notepad before Windows 10 1809 shows it as one line")
+    text = raw.decode("utf-8-sig")
+    companion = constant(r'companion_program = "([^"]+)"')
+    words = constant(r"words_per_list = (\d+);")
+    installer = INSTALLER.read_text()
+    for number, line in enumerate(text.splitlines(), 1):
+        at = f"{where}:{number}"
+        if "@" in line:
+            problem(at, f"an unfilled @VARIABLE@: {line.strip()}")
+        for name in FILE_NAME.findall(line):
+            # What the zip holds, what setup adds (its uninstaller), and the companion the user brings.
+            if name not in inside and name != companion and f"$INSTDIR\\{name}" not in installer:
+                problem(at, f"{name}: neither in the zip, nor installed, nor the companion ({companion})")
+        for folder in re.findall(r"([A-Za-z][\w.-]*) フォルダー", line):
+            if folder not in inside:
+                problem(at, f"{folder} フォルダー: the zip has no such folder")
+        for windows_path in re.findall(r"%LOCALAPPDATA%[^\s)]*", line):
+            if windows_path != install_dir():
+                problem(at, f"{windows_path}: the installer installs into {install_dir()}")
+        # The oldest Windows the readme names against the one the installer accepts.
+        minimum = re.search(r"^!define MIN_BUILD (\d+)", installer, re.M)[1]
+        named = [WINDOWS_10_BUILDS[v] for v in re.findall(r"Windows 10 バージョン (\d{4})", line)]
+        named += re.findall(r"ビルド (\d+)", line) + ["10240"] * line.count("Windows 10 (どのバージョンでも)")
+        for build in named:
+            if build != minimum:
+                problem(at, f"Windows 10 build {build}: the installer's minimum is build {minimum}")
+        for count in re.findall(r"(\d+) 語まで", line):
+            if count != words:
+                problem(at, f"{count} words: not the loader's limit")
+        for label in re.findall(r"「([^」]+)」", line):
+            if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
+                if label not in (ROOT / "assets" / "launch.svg").read_text():
+                    problem(at, f"「{label}」: not what the launch button shows")
+                continue
+            quoted_label(at, label)
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("tree", "windows"):
+        raise SystemExit(__doc__)
+    (tree if sys.argv[1] == "tree" else windows)(sys.argv[2])
+    for line in problems:
+        print(line, file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
