@@ -114,7 +114,7 @@ class TickerTest(h.DesktopTest):
     def test_text_moves_left_in_steps_of_three_pixels(self):
         shifts = []
         for number in (0, 1):
-            previous = None
+            previous = previous_frame = taken = None
             for when, frame, extent, _ in self.headline(number):
                 columns = self.ink(frame)
                 # A sliver of text by the end cap or the panel is too little to line up.
