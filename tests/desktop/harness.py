@@ -5,7 +5,10 @@ session script (scripts/xsession.sh); `Display.start()` runs the
 program in a fresh working folder and returns a `Program`, whose helpers read
 its window (geometry, properties, screenshots) and act on it with real pointer
 and key events.  Everything started here is killed and every temp folder
-removed on the way out, also when a test fails.
+removed on the way out, also when a test fails; a failure inside `with` a
+`Program` first keeps its evidence (screen, window list, the program's output
+and processes, a timeline) in artifacts()/failures/<test>-<time>-<pid>-<n>,
+and the failure's message names that folder.
 
 Environment:
   MOFUNEWS_BINARY     the program to run (required)
