@@ -260,7 +260,7 @@ class BadInputTest(h.DesktopTest):
     # --- the two outcomes
 
     def mofunews_lines(self, program):
-        return [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+        return program.failure_lines()
 
     def assert_no_sanitizer_report(self, program):
         for mark in SANITIZER_MARKS:
@@ -282,15 +282,23 @@ class BadInputTest(h.DesktopTest):
         return lines[0]
 
     def assert_runs(self, program, close="click", close_timeout=h.ACTION_TIMEOUT):
-        """The window shows, ticks for about a second and ends as told: a click on × (status 0) or a kill."""
+        """The window shows, ticks for a second at least and ends as told: a click on × (status 0) or a kill."""
         program.wait_window()
+        shown = time.monotonic()
         frames = set()
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
+
+        # On a busy machine the first headline can keep the window still for over a second:
+        # wait for the ticks instead of counting on them within a fixed time.
+        def ticked_a_second():
+            self.assertTrue(program.alive(), f"the program ended: {program.stderr()}")
             frames.add(program.shot())
-            time.sleep(0.07)
-        self.assertTrue(program.alive(), f"the program ended: {program.stderr()}")
-        self.assertGreater(len(frames), 1, "the window did not change in a second: the ticker stands still")
+            return len(frames) > 2 and time.monotonic() - shown >= 1.0
+
+        try:
+            h.poll(ticked_a_second, h.START_TIMEOUT, 0.07, "the ticker to tick")
+        except TimeoutError:
+            self.fail(f"the window showed {len(frames)} different frames in {h.START_TIMEOUT:.0f} s:"
+                      " the ticker stands still")
         self.assertEqual(self.mofunews_lines(program), [])
         if close == "click":
             clicked = time.monotonic()
