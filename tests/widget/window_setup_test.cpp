@@ -137,10 +137,9 @@ private slots:
     {
         DataFolder data("1,hello,0\r\n0\r\n");
         WorkingFolder const working(data.path);
-        // Found, as it may be executed, but no program the system can run.
-        auto const companion = data.path / Back::companion_program;
-        std::ofstream(companion) << "not a program\n";
-        std::filesystem::permissions(companion, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+        // Found, as it is executable, but its interpreter is nowhere: the start itself fails.
+        std::ofstream(data.path / Back::companion_program) << "#!/nonexistent/interpreter\n";
+        std::filesystem::permissions(data.path / Back::companion_program, std::filesystem::perms::owner_all);
         auto window = make_window(data.path);
         window->dispatch([&] { window->back().Show(); });
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -150,8 +149,8 @@ private slots:
 
         QCOMPARE(failures.size(), std::size_t { 1 });
         QString const message = QString::fromStdString(failures.front());
-        QVERIFY2(
-            message.contains(Back::companion_program) && message.contains("xec format error"), qPrintable(message));
+        QVERIFY2(message.contains(Back::companion_program) && message.contains("No such file or directory"),
+            qPrintable(message));
         QVERIFY(window->isVisible());
         QVERIFY(window->control(Picture::launch_pressed)->isVisible());
         QVERIFY(window->ended());
