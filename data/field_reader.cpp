@@ -72,6 +72,15 @@ bool looks_like_utf8(std::string_view bytes)
     return beyond_ascii;
 }
 
+// 1234567 as "1,234,567", the same in every locale.
+std::string grouped(std::uintmax_t number)
+{
+    std::string digits = std::to_string(number);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), 1, ',');
+    return digits;
+}
+
 constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 
 // An old DOS editor's end-of-file mark: the file ends there, as text input always took it.
@@ -95,14 +104,25 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
     if (platform::is_folder(path))
         throw refused(message("it is a folder, not a file"));
-    m_file = platform::open_for_reading(path);
-    if (m_file == nullptr) {
-        int const error = errno;
-        Failure failure = refused(system_error_text(error));
-        if (error == ENOENT)
+    auto const opened = platform::open_regular_file(path);
+    switch (opened.refusal) {
+    case platform::OpenedFile::Refusal::none:
+        break;
+    case platform::OpenedFile::Refusal::error: {
+        Failure failure = refused(system_error_text(opened.error));
+        if (opened.error == ENOENT)
             throw Failure(with_sample_folder(
                 failure.what(), folder.empty() ? platform::working_folder() : platform::absolute_path(folder)));
         throw failure;
+    }
+    case platform::OpenedFile::Refusal::not_regular:
+        throw refused(message("it is not a regular file but a device, a pipe or a socket"));
+    }
+    m_file = opened.file;
+    if (opened.size > max_file_size) {
+        close();
+        throw refused(message("it is {1} bytes long, but a data file may be at most {2} bytes ({3} MiB)",
+            { grouped(opened.size), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     }
 }
 
@@ -128,6 +148,12 @@ void FieldReader::refill()
         return;
     m_buffer_pos = 0;
     m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    m_bytes_read += m_buffer_len;
+    // The size was asked at the open, but a file can grow meanwhile, or not know its size.
+    if (m_bytes_read > max_file_size)
+        throw Failure(message("cannot read \"{1}\" at line {2}: the file goes on past {3} bytes, the most a data "
+                              "file may hold ({4} MiB)",
+            { m_name, std::to_string(m_line), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     if (m_buffer_len == 0) {
         if (std::ferror(m_file))
             throw Failure(message(

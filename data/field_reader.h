@@ -31,9 +31,15 @@ struct FieldPosition {
 //    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark,
 //    or UTF-16 by its mark or its NUL bytes, at the start is refused at once).
 //  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
+//  - Only a regular file of at most max_file_size bytes is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
 class FieldReader {
 public:
+    // The largest data file read: room for a headline of ten megabytes and more, while a
+    // runaway file stops at a bound that memory holds (a shown headline takes some ten
+    // times its file's size).
+    static constexpr std::uintmax_t max_file_size = std::uintmax_t { 16 } << 20;
+
     // Opens `name` in `folder` (the working folder when empty).
     FieldReader(std::filesystem::path const& folder, std::string name);
     ~FieldReader();
@@ -79,6 +85,7 @@ private:
     std::size_t m_buffer_len = 0;
     bool m_eof = false;
     bool m_read_start = false;
+    std::uintmax_t m_bytes_read = 0;
 
     int m_line = 1;
     int m_fields_on_line = 0;

@@ -61,11 +61,13 @@ void load_templates(NewsData& data, std::filesystem::path const& folder)
             { shown });
     });
     while (data.part_count[static_cast<std::size_t>(i)] > 0) {
+        // Where the template begins: its count is what a "too many" message is about.
+        FieldPosition const begins = file.last_position();
         int const count = data.part_count[static_cast<std::size_t>(i)];
         auto& parts = data.parts[static_cast<std::size_t>(i)];
         for (int j = 0; j < count; ++j) {
             if (j == NewsData::parts_per_template)
-                file.fail_at(file.next_position(),
+                file.fail_at(begins,
                     message("template {1} has {2} parts; a template holds at most 21",
                         { std::to_string(i + 1), std::to_string(count) }));
             auto& part = parts[static_cast<std::size_t>(j)];
@@ -78,7 +80,7 @@ void load_templates(NewsData& data, std::filesystem::path const& folder)
         }
         ++i;
         if (i == NewsData::template_capacity + 1)
-            file.fail_at(file.next_position(), message("a 256th template; the file holds at most 255 templates"));
+            file.fail_at(begins, message("a 256th template; the file holds at most 255 templates"));
         data.part_count[static_cast<std::size_t>(i)] = file.read_int16(
             message("the count of template {1} (or 0 to end the templates)", { std::to_string(i + 1) }));
     }

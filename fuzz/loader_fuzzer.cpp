@@ -10,16 +10,19 @@
 //
 // Oracles: a load either succeeds or throws mofu::Failure whose message begins with
 // the file's name (or "cannot open"/"cannot read" and the quoted name) and, read as
-// the C string what() hands on, shows any field it quotes whole. After a success the
+// the C string what() hands on, shows any field it quotes whole (the message taken
+// apart by its structure, fuzz_input.h). Messages are read in English. After a success the
 // tables must be what the composer relies on, and 50 headlines, drawn from the input's
 // hash with 0 and just below 1 mixed in, must compose without any exception. The same
 // files with every line end (CR LF, CR, LF) written as LF must load to the same tables
-// or fail with the same message: the line and field a message names must not depend
+// or fail with the same message (a file holding a NUL byte, which may read as UTF-16,
+// keeps its line ends): the line and field a message names must not depend
 // on how lines end, nor on where a read of the file stops. Anything else, like the
 // sanitizers' reports, stops the run.
 
 #include "app/back.h"
 #include "core/failure.h"
+#include "core/messages.h"
 #include "data/news_data.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/unit/test_support.h"
@@ -156,16 +159,32 @@ private:
     std::uint64_t m_state = 0xcbf29ce484222325ULL;
 };
 
-// Every CR LF and every lone CR becomes LF. No code page 932 trail byte is CR or LF.
+// In each file, every CR LF and every lone CR becomes LF. No code page 932 trail byte
+// is CR or LF. A file holding a NUL byte is left as it is: it may be read as UTF-16,
+// where the bytes 0D 0A are no line end, and taking a byte out shifts every character after it.
+// The separators stay the bytes they were, so the result splits into the same files.
 std::string with_lf_line_ends(std::string_view input)
 {
     std::string out;
     out.reserve(input.size());
-    for (std::size_t n = 0; n < input.size(); ++n) {
-        if (input[n] == '\r' && n + 1 < input.size() && input[n + 1] == '\n')
+    std::size_t copied = 0;
+    for (std::string_view const file : mofu::fuzzing::split_input(input)) {
+        if (file.empty())
             continue;
-        out += input[n] == '\r' ? '\n' : input[n];
+        auto const start = static_cast<std::size_t>(file.data() - input.data());
+        out += input.substr(copied, start - copied);
+        copied = start + file.size();
+        if (file.find('\0') != std::string_view::npos) {
+            out += file;
+            continue;
+        }
+        for (std::size_t n = 0; n < file.size(); ++n) {
+            if (file[n] == '\r' && n + 1 < file.size() && file[n + 1] == '\n')
+                continue;
+            out += file[n] == '\r' ? '\n' : file[n];
+        }
     }
+    out += input.substr(copied);
     return out;
 }
 
@@ -200,11 +219,8 @@ std::string load(NewsData& news, std::string_view input)
         if (message.empty() || !starts_with_a_file_name(message))
             fault("a failure that names no file: " + message);
         // what() is a C string: a NUL in the field shown would end the message inside its quotes.
-        if (auto const found = message.find("but found "); found != std::string::npos) {
-            std::string_view const shown = std::string_view(message).substr(found + 10);
-            if (!shown.starts_with("bytes ") && !(shown.size() >= 2 && shown.front() == '"' && shown.back() == '"'))
-                fault("the field shown in the message is cut short: " + message);
-        }
+        if (mofu::fuzzing::field_shown_in(message) == mofu::fuzzing::Shown::broken)
+            fault("the field shown in the message is cut short: " + message);
         return message;
     } catch (std::exception const& e) {
         fault(std::string("load_news threw something other than mofu::Failure: ") + e.what());
@@ -250,7 +266,11 @@ void compose(NewsData const& news, std::string_view input)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size)
 {
     // Set MOFUNEWS_FUZZ_VERBOSE to see each input's outcome when replaying files.
-    static bool const verbose = std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
+    static bool const verbose = [] {
+        // The structure of a message is checked in the words it is written in.
+        mofu::set_message_language(mofu::platform::Language::english);
+        return std::getenv("MOFUNEWS_FUZZ_VERBOSE") != nullptr;
+    }();
     std::string_view const input(reinterpret_cast<char const*>(data), size);
     // The tables are some hundred kilobytes: they live on the heap.
     auto const news = std::make_unique<NewsData>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,8 +52,19 @@ std::filesystem::path absolute_path(std::filesystem::path const& path);
 // True for a folder that exists.
 bool is_folder(std::filesystem::path const& path);
 
-// Opens a file for reading bytes, or returns nullptr with errno set.
-std::FILE* open_for_reading(std::filesystem::path const& path);
+// A file opened for reading bytes, or why it was not.
+struct OpenedFile {
+    enum class Refusal { none, error, not_regular };
+
+    std::FILE* file = nullptr; // owned by the caller; nullptr when refused
+    Refusal refusal = Refusal::none;
+    int error = 0; // an errno value, when refusal is error
+    std::uintmax_t size = 0; // in bytes, as the file stood when opened
+};
+
+// Opens a regular file for reading bytes. Anything else in its place (a pipe, a device,
+// a socket) is refused without waiting on it: opening a pipe with no writer blocks for good.
+OpenedFile open_regular_file(std::filesystem::path const& path);
 
 // The folders a program named without one is looked for in, in order, from a
 // search-path variable's value ($PATH here, %PATH% on Windows), after fixed_folders().
@@ -70,11 +82,12 @@ std::vector<FixedFolder> fixed_folders();
 // The value of the program search path of this process, UTF-8.
 std::string path_variable();
 
-// True for a file that the system may start as a program.
+// True for a file that the system may start as a program, by itself or through the loader
+// it needs here (on Linux an executable, or a Windows program, executable or not).
 bool is_program_file(std::filesystem::path const& path);
 
 // How a found program file is started: itself, or through the loader it needs here
-// (a Windows program through wine, where wine is in `folders`).
+// (a Windows program through wine, an executable in an absolute folder of `folders`).
 struct ProgramStart {
     std::filesystem::path program;
     std::vector<std::string> arguments;

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iconv.h>
 #include <memory>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -27,11 +29,18 @@ iconv_t cp932_converter()
     return converter.get();
 }
 
+// The "MZ" that every Windows program begins with.
 bool is_windows_program(std::filesystem::path const& path)
 {
     std::ifstream file(path, std::ios::binary);
     char magic[2] {};
     return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool is_executable_file(std::filesystem::path const& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
 }
@@ -72,7 +81,40 @@ Language user_language()
     return language_from_variables(variable("LANGUAGE"), locale);
 }
 
-std::FILE* open_for_reading(std::filesystem::path const& path) { return std::fopen(path.c_str(), "rb"); }
+OpenedFile open_regular_file(std::filesystem::path const& path)
+{
+    using Refusal = OpenedFile::Refusal;
+    // Asked before opening: opening a device may act on it, and open() refuses a socket
+    // with a reason that does not say so.
+    struct stat named { };
+    if (stat(path.c_str(), &named) != 0)
+        return { nullptr, Refusal::error, errno, 0 };
+    if (!S_ISREG(named.st_mode))
+        return { nullptr, Refusal::not_regular, 0, 0 };
+    // Should a pipe take the file's place after the question, this open does not wait for a writer.
+    int const fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return { nullptr, Refusal::error, errno, 0 };
+    // Closes the descriptor, keeping the errno of the call that failed.
+    auto const refuse = [fd](Refusal refusal) {
+        int const error = refusal == Refusal::error ? errno : 0;
+        ::close(fd);
+        return OpenedFile { nullptr, refusal, error, 0 };
+    };
+    struct stat opened { };
+    if (fstat(fd, &opened) != 0)
+        return refuse(Refusal::error);
+    if (!S_ISREG(opened.st_mode))
+        return refuse(Refusal::not_regular);
+    // Reads behave as ever from here: a regular file never makes them wait anyway.
+    int const flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return refuse(Refusal::error);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        return refuse(Refusal::error);
+    return { file, Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
+}
 
 std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
 {
@@ -118,16 +160,19 @@ bool is_folder(std::filesystem::path const& path)
 
 bool is_program_file(std::filesystem::path const& path)
 {
+    // A Windows program counts without an execute bit, which an unzipped .exe seldom has: wine starts it.
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return is_executable_file(path) || (std::filesystem::is_regular_file(path, ec) && is_windows_program(path));
 }
 
 ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders)
 {
     if (is_windows_program(program)) {
         for (auto const& folder : folders) {
-            auto wine = folder / "wine";
-            if (is_program_file(wine) && access(wine.c_str(), X_OK) == 0)
+            // A relative entry would find a "wine" in whatever folder the toy starts in, the data folder too.
+            if (!folder.is_absolute())
+                continue;
+            if (auto wine = folder / "wine"; is_executable_file(wine))
                 return { wine, { program.string() } };
         }
         return { program, {}, "wine" };

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdlib>
 #include <cwctype>
+#include <io.h>
 
 namespace mofu::platform {
 
@@ -90,7 +93,23 @@ Language user_language()
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese : Language::english;
 }
 
-std::FILE* open_for_reading(std::filesystem::path const& path) { return _wfopen(path.c_str(), L"rb"); }
+OpenedFile open_regular_file(std::filesystem::path const& path)
+{
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+    if (file == nullptr) {
+        // The C library knows no loop of links and says EINVAL: named as the POSIX build names it.
+        bool const loop = _doserrno == ERROR_CANT_RESOLVE_FILENAME;
+        return { nullptr, OpenedFile::Refusal::error, loop ? ELOOP : errno, 0 };
+    }
+    // A pipe or a device (Wine shows a Unix FIFO as a pipe) is no file on a disk.
+    auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER size {};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        std::fclose(file);
+        return { nullptr, OpenedFile::Refusal::not_regular, 0, 0 };
+    }
+    return { file, OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(size.QuadPart) };
+}
 
 std::vector<FixedFolder> fixed_folders()
 {

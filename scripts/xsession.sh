@@ -31,14 +31,28 @@ start_session() {
     export DISPLAY=":$(cat "$scratch/display")"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM
     openbox --sm-disable >/dev/null 2>"$scratch/openbox.log" &
-    session_pids+=($!)
+    local openbox=$!
+    session_pids+=($openbox)
     # Until openbox has taken over the display, a window would be mapped unmanaged.
     for _ in $(seq 1200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id #" && return 0
         sleep 0.05
     done
-    echo "openbox did not take over the display $DISPLAY:" >&2
+    echo "openbox did not take over the display $DISPLAY in $SECONDS s of the session; openbox's log:" >&2
     cat "$scratch/openbox.log" >&2
+    # What is needed to tell a slow openbox from a stuck or dead one, or from a display it never reached.
+    if kill -0 "$openbox" 2>/dev/null; then
+        echo "openbox (process $openbox) still runs: $(ps -o stat=,etime=,time=,wchan:32= -p "$openbox")" >&2
+    else
+        local status=0
+        wait "$openbox" || status=$?
+        echo "openbox (process $openbox) ended with status $status" >&2
+    fi
+    echo "Xvfb's log:" >&2
+    cat "$scratch/xvfb.log" >&2
+    echo "the root window's properties:" >&2
+    xprop -root >&2 2>&1 || true
+    echo "load average: $(cat /proc/loadavg)" >&2
     exit 1
 }
 

@@ -80,7 +80,11 @@ public:
     QStringList keyBindingsForAction(QString const& /*action*/) const override { return {}; }
 };
 
-// The headline reads as the text the label shows.
+// Set on the label by the first announced headline.
+char const* const headline_announced = "mofunews_headline_announced";
+
+// The headline reads as the text the label shows; before the first one, as nothing: the
+// placeholder caption is never on view, and a reader would otherwise recite it twelve times.
 class HeadlineAccessible final : public QAccessibleWidget {
 public:
     explicit HeadlineAccessible(TickerLabel* label)
@@ -91,7 +95,9 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return static_cast<TickerLabel const*>(widget())->caption();
+            return widget()->property(headline_announced).toBool()
+                ? static_cast<TickerLabel const*>(widget())->caption()
+                : QString();
         return QAccessibleWidget::text(kind);
     }
 };
@@ -128,6 +134,7 @@ void describe_for_accessibility(BackWindow& window)
 
 void announce_headline(TickerLabel& label)
 {
+    label.setProperty(headline_announced, true);
     QAccessibleEvent changed(&label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

@@ -5,7 +5,10 @@ session script (scripts/xsession.sh); `Display.start()` runs the
 program in a fresh working folder and returns a `Program`, whose helpers read
 its window (geometry, properties, screenshots) and act on it with real pointer
 and key events.  Everything started here is killed and every temp folder
-removed on the way out, also when a test fails.
+removed on the way out, also when a test fails; a failure inside `with` a
+`Program` first keeps its evidence (screen, window list, the program's output
+and processes, a timeline) in artifacts()/failures/<test>-<time>-<pid>-<n>,
+and the failure's message names that folder.
 
 Environment:
   MOFUNEWS_BINARY     the program to run (required)
@@ -253,6 +256,27 @@ def image_mismatch(actual_png, expected_png, fuzz_percent=2):
     return int(float(result.stderr.split()[0]))
 
 
+# The Linux build's golden images, which the Windows build is held to as well.
+GOLDEN = HERE / "golden"
+
+
+def golden_pair(scale, scene):
+    """The golden images of a scene at a scale: with the face picture hidden, and shown."""
+    folder = GOLDEN / f"scale{scale}"
+    return folder / f"{scene}.png", folder / f"{scene}-talking.png"
+
+
+def golden_allowance(scale):
+    # A few stray pixels; the two face looks alone differ by about fifty at scale 1.
+    return 4 * scale * scale
+
+
+def closest_golden(png, scale, scene):
+    """Which of the scene's golden pair a frame is closer to (0 or 1), and its mismatch with each."""
+    mismatches = [image_mismatch(png, golden) for golden in golden_pair(scale, scene)]
+    return min(range(2), key=lambda i: mismatches[i]), mismatches
+
+
 class Geometry:
     def __init__(self, x, y, width, height, viewable, override_redirect):
         self.x, self.y, self.width, self.height = x, y, width, height
@@ -270,6 +294,14 @@ class Geometry:
         return f"{self.width}x{self.height}+{self.x}+{self.y}{'' if self.viewable else ' (unmapped)'}"
 
 
+class SessionError(RuntimeError):
+    """The private X session did not come up."""
+
+
+_evidence_count = 0
+_current_test = None  # names the evidence of a failure
+
+
 class Display:
     """A private Xvfb with openbox: `with Display() as display: ...`."""
 
@@ -280,12 +312,20 @@ class Display:
         self.held = set()
 
     def __enter__(self):
-        try:
-            self._start()
-        except BaseException:
-            self._stack.close()
-            raise
-        return self
+        # Seldom, on a crowded machine, openbox does not take over a new display: the
+        # reason is printed, and a second session is started before the tests give up.
+        for attempt in (1, 2):
+            try:
+                self._start()
+                return self
+            except SessionError as failure:
+                self._stack.close()
+                if attempt == 2:
+                    raise
+                print(f"\n[harness] {failure}\n[harness] starting another X session", flush=True)
+            except BaseException:
+                self._stack.close()
+                raise
 
     def __exit__(self, *exc):
         self._stack.close()
@@ -304,7 +344,7 @@ class Display:
         self._session = session
         self.name = session.popen.stdout.readline().decode().strip()
         if not self.name.startswith(":"):
-            raise RuntimeError("the X session did not start: " + log.read_text(errors="replace"))
+            raise SessionError("the X session did not start: " + log.read_text(errors="replace"))
         self.park_pointer()
 
     def server_pid(self):
@@ -399,7 +439,8 @@ class Display:
         """Runs the program in a new working folder.
 
         The folder holds the sample data (unless sample is False), then `files`:
-        a name -> bytes mapping, where None removes that file.  `path_folders`
+        a name -> bytes mapping, where None removes that file and a function
+        makes it from its path (a pipe, a link...).  `path_folders`
         come before the clean PATH."""
         program = Program(self, files or {}, sample, scale, path_folders, env or {})
         return program
@@ -424,6 +465,9 @@ class Program:
                 target = self.folder / name
                 if content is None:
                     target.unlink(missing_ok=True)
+                elif callable(content):
+                    target.unlink(missing_ok=True)
+                    content(target)
                 else:
                     target.write_bytes(content)
             path = ":".join([str(p) for p in path_folders] + [CLEAN_PATH])
@@ -438,13 +482,62 @@ class Program:
         self.pid = self.process.pid
         self.window = None
         self.started = time.monotonic()
+        self.events = []
+        self.note(f"started {binary()} in {self.folder}")
 
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, error, trace):
+        if isinstance(error, Exception) and not isinstance(error, unittest.SkipTest):
+            with contextlib.suppress(Exception):
+                error.add_note(f"[harness] evidence of the failure kept in {self.keep_evidence(error)}")
         self.close()
         return False
+
+    def note(self, event):
+        """Adds a line to the run's timeline, kept with the evidence of a failure."""
+        self.events.append((time.monotonic() - self.started, event))
+
+    def keep_evidence(self, error):
+        """Keeps what shows why a run failed, before it is cleaned away: the screen, the window
+        list with the program's windows' properties, its output and processes, and a timeline.
+        Returns the folder."""
+        global _evidence_count
+        _evidence_count += 1
+        stamp = time.strftime("%Y%m%dT%H%M%S", time.gmtime())
+        test = _current_test or "unknown-test"
+        folder = artifacts() / "failures" / f"{test}-{stamp}-{self.pid}-{_evidence_count}"
+        folder.mkdir(parents=True, exist_ok=True)
+        lines = [f"{when:8.3f} s  {event}" for when, event in self.events]
+        lines.append(f"{time.monotonic() - self.started:8.3f} s  failed: {type(error).__name__}: {error}")
+        status = self.process.poll()
+        lines.append(f"process: {'running' if status is None else f'ended with status {status}'};"
+                     f" load average {os.getloadavg()}")
+        (folder / "timeline.txt").write_text("\n".join(lines) + "\n")
+
+        def keep(name, produce):
+            try:
+                content = produce()
+            except Exception as failure:  # one piece missing must not cost the others
+                content = f"could not be kept: {type(failure).__name__}: {failure}\n"
+            if isinstance(content, str):
+                content = content.encode()
+            (folder / name).write_bytes(content)
+
+        keep("stderr.txt", lambda: (self.root / "stderr").read_bytes())
+        keep("stdout.txt", lambda: (self.root / "stdout").read_bytes())
+        keep("working-folder.txt", lambda: "".join(f"{p.stat().st_size:>12}  {p.name}\n"
+                                                   for p in sorted(self.folder.iterdir())))
+        keep("processes.txt", lambda: subprocess.run(
+            ["ps", "-s", str(self.pid), "-o", "pid,ppid,stat,etime,time,wchan:24,args"],
+            capture_output=True, timeout=30).stdout)
+        keep("windows.txt", lambda: self.display.x("xwininfo", "-root", "-tree") + "".join(
+            f"\n--- window {w:#x}: {g}\n" + self.display.x("xprop", "-id", str(w), check=False)
+            for w, g in self.windows()))
+        keep("screen.png", lambda: self.display.shot("root").save_png(folder / "screen.png").read_bytes())
+        keep("session.log", lambda: (self.display.home / "session.log").read_bytes())
+        return folder
 
     def close(self):
         self._stack.close()
@@ -458,14 +551,21 @@ class Program:
     def wait_exit(self, timeout=ACTION_TIMEOUT):
         """The exit status, once the process has ended."""
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             raise TimeoutError(f"the program did not end within {timeout:.0f} s") from None
+        self.note(f"ended with status {status}")
+        return status
 
     def stderr(self):
         return (self.root / "stderr").read_bytes().decode(errors="replace")
 
+    def failure_lines(self):
+        """The lines of stderr that are the program's own failure reports."""
+        return [line for line in self.stderr().splitlines() if line.startswith("mofunews:")]
+
     def kill(self):
+        self.note("killed")
         self.process.stop()
 
     # --- windows
@@ -497,10 +597,12 @@ class Program:
             return windows[0] if windows else None
 
         self.window, geometry = poll(mapped, timeout, 0.05, "the program's window")
+        self.note(f"window {self.window:#x} mapped: {geometry}")
         if geometry.size != self.size:
             raise AssertionError(f"the first window shown is {geometry}, not {self.size[0]}x{self.size[1]};"
                                  f" stderr:\n{self.stderr()}")
         poll(lambda: not self.shot().is_blank(), timeout, 0.05, "the window to be painted")
+        self.note("window painted")
         return self.window
 
     def message_boxes(self):
@@ -519,12 +621,15 @@ class Program:
             boxes = self.message_boxes()
             return boxes[0] if boxes else None
 
-        return poll(box, timeout, 0.05, "the message box")
+        found = poll(box, timeout, 0.05, "the message box")
+        self.note(f"message box {found:#x}: {self.display.geometry(found)}")
+        return found
 
     def dismiss_with_return(self, box):
         """Presses Return in the message box until the process ends; the exit status."""
         deadline = time.monotonic() + ACTION_TIMEOUT
         while self.alive() and time.monotonic() < deadline:
+            self.note(f"Return pressed in {box:#x}")
             self.display.x("xdotool", "windowactivate", "--sync", str(box), check=False)
             self.display.xdotool("key", "Return")
             with contextlib.suppress(subprocess.TimeoutExpired):
@@ -541,7 +646,9 @@ class Program:
             raise AssertionError("no button in the bottom right of the message box")
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         g = self.display.geometry(box)
-        self.display.xdotool("mousemove", g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2, "click", 1)
+        button = (g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2)
+        self.note(f"OK clicked at {button} in {box:#x}: {g}")
+        self.display.xdotool("mousemove", *button, "click", 1)
         return self.wait_exit()
 
     def geometry(self):
@@ -555,6 +662,19 @@ class Program:
                 raise
             raise AssertionError(f"the program ended with status {self.process.returncode}; stderr:\n"
                                  f"{self.stderr()}") from None
+
+    def film(self, seconds, skip=()):
+        """The distinct frames over `seconds`, from the first frame not among `skip`; filmed on
+        until at least two have shown (the face's two looks), for ACTION_TIMEOUT more at most."""
+        first = poll(lambda: (lambda f: f if f not in skip else None)(self.shot()), ACTION_TIMEOUT, 0.01,
+                     "the window to change")
+        looks = {first}
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline or len(looks) < 2:
+            if time.monotonic() > deadline + ACTION_TIMEOUT:
+                break
+            looks.add(self.shot())
+        return looks
 
     def save_shot(self, name, image=None):
         """Saves a screenshot under artifacts() and prints where."""
@@ -579,7 +699,9 @@ class Program:
         self.display.xdotool("mousemove", *self.screen_point(x, y))
 
     def click(self, x, y, button=1):
-        self.display.xdotool("mousemove", *self.screen_point(x, y), "click", button)
+        point = self.screen_point(x, y)
+        self.note(f"button {button} clicked at {(x, y)}, on the screen {point}")
+        self.display.xdotool("mousemove", *point, "click", button)
 
     def abandon_countdown(self, button_rect, release=True):
         """Clicks a button, then at once presses (and unless told otherwise releases) on the title strip."""
@@ -661,6 +783,10 @@ class DesktopTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.__exit__(None, None, None)
 
+    def setUp(self):
+        global _current_test
+        _current_test = self.id()
+
     def wait_text(self, program):
         """A frame with the headline well inside the text row."""
         def frame():
@@ -688,6 +814,75 @@ class DesktopTest(unittest.TestCase):
                 self.fail(f"after the pointer moved by {(dx, dy)} (last step {step}) with button {button} held, "
                           f"the window is at {program.geometry().position}, expected {expected}")
         return expected
+
+    def assert_frozen(self, program, position):
+        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
+        frozen = program.shot()
+        self.assertGreaterEqual(ink_amount(ink_columns(frozen)), 60, "no text in the row to watch")
+        deadline = time.monotonic() + 0.5
+        while time.monotonic() < deadline:
+            if program.shot() != frozen:
+                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
+        self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
+        return frozen
+
+    def release_and_assert_resumed(self, program, frozen, button=1):
+        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`."""
+        self.display.xdotool("mouseup", button)
+        moved = poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), ACTION_TIMEOUT, 0.01,
+                     "the ticker to go on after the release")
+        shift = best_shift(ink_columns(frozen), ink_columns(moved), 60)
+        self.assertIsNotNone(shift)
+        self.assertEqual(shift[1], 0, "the text changed instead of moving on")
+        self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
+
+    def assert_no_longer_dragged(self, program, position, nudge=(25, 2), seconds=0.5):
+        """Released: the pointer moves on by `nudge`, over the strip still (where moves are heard),
+        and the window stays at `position`."""
+        pointer = self.display.pointer()
+        self.display.xdotool("mousemove", pointer[0] + nudge[0], pointer[1] + nudge[1])
+        # Nothing to wait for when nothing should happen: watch for a while.
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.assertEqual(program.geometry().position, position, "the window moved after the release")
+
+    def assert_drag_holds_the_ticker(self, program, press_twice=False):
+        """A drag by DRAG_STEPS: the window follows, the ticker stands still while held and goes on
+        from there once released, and the pointer then moves on alone."""
+        position = self.drag(program, 1, DRAG_STEPS, press_twice)
+        frozen = self.assert_frozen(program, position)
+        self.release_and_assert_resumed(program, frozen)
+        self.assert_no_longer_dragged(program, position)
+
+    def assert_close_ends_the_program(self, program, timeout=ACTION_TIMEOUT):
+        """A click on the close button ends the program with status 0 and no failure report."""
+        program.click(*center(CLOSE))
+        self.assertEqual(program.wait_exit(timeout), 0)
+        self.assertNotIn("mofunews:", program.stderr())
+
+    def assert_one_failure_line(self, program):
+        """The program reported exactly one failure; its line."""
+        lines = program.failure_lines()
+        self.assertEqual(len(lines), 1, program.stderr())
+        return lines[0]
+
+    def assert_launch_without_companion_is_reported(self, program):
+        """A click on the launch button, with no companion to be found, shows one failure naming it; the box."""
+        program.click(*center(LAUNCH))
+        box = program.wait_message_box(ACTION_TIMEOUT)
+        line = self.assert_one_failure_line(program)
+        self.assertTrue(line.startswith("mofunews: cannot start the companion program"), line)
+        self.assertIn(COMPANION, line)
+        return box
+
+    def wait_ticker_window(self, program):
+        """The window, once shown, with what both builds show the window manager: its size and
+        title; (id, geometry)."""
+        window = program.wait_window()
+        geometry = program.geometry()
+        self.assertEqual(geometry.size, program.size)
+        self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{TITLE}"')
+        return window, geometry
 
 
 # Single pixels, then jumps that leave the window, as a hurried hand does.

@@ -28,55 +28,21 @@ def install(folder, content):
 
 class ActionsTest(h.DesktopTest):
     def setUp(self):
+        super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-actions-")))
         self.marker = self.scratch / "marker"
-
-    def assert_frozen(self, program, position):
-        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
-        frozen = program.shot()
-        self.assertGreaterEqual(h.ink_amount(h.ink_columns(frozen)), 60, "no text in the row to watch")
-        deadline = time.monotonic() + 0.5
-        while time.monotonic() < deadline:
-            if program.shot() != frozen:
-                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
-        self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
-        return frozen
-
-    def assert_stays(self, program, position, seconds=0.5):
-        # Nothing to wait for when nothing should happen: watch for a while.
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            self.assertEqual(program.geometry().position, position, "the window moved after the release")
 
     def test_drag_follows_the_pointer_exactly_and_freezes_the_ticker(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.wait_text(program)
-            position = self.drag(program, 1, h.DRAG_STEPS)
-            frozen = self.assert_frozen(program, position)
-
-            self.display.xdotool("mouseup", 1)
-            moved = h.poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
-                           "the ticker to go on after the release")
-            shift = h.best_shift(h.ink_columns(frozen), h.ink_columns(moved), 60)
-            self.assertIsNotNone(shift)
-            self.assertEqual(shift[1], 0, "the text changed instead of moving on")
-            self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
-
-            pointer = self.display.pointer()
-            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
-            self.assert_stays(program, position)
+            self.assert_drag_holds_the_ticker(program)
 
     def test_a_second_press_soon_after_a_first_drags_as_well(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
             self.wait_text(program)
-            position = self.drag(program, 1, h.DRAG_STEPS, press_twice=True)
-            self.assert_frozen(program, position)
-            self.display.xdotool("mouseup", 1)
-            pointer = self.display.pointer()
-            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
-            self.assert_stays(program, position)
+            self.assert_drag_holds_the_ticker(program, press_twice=True)
 
     def test_drag_with_other_buttons(self):
         with self.display.start(files=FIXED_TEXT) as program:
@@ -85,16 +51,12 @@ class ActionsTest(h.DesktopTest):
                 with self.subTest(button=button):
                     position = self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
                     self.display.xdotool("mouseup", button)
-                    pointer = self.display.pointer()
-                    self.display.xdotool("mousemove", pointer[0] - 20, pointer[1] + 10)
-                    self.assert_stays(program, position)
+                    self.assert_no_longer_dragged(program, position, nudge=(-20, 1))
 
     def test_close_button_ends_the_program(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
-            program.click(*h.center(h.CLOSE))
-            self.assertEqual(program.wait_exit(), 0)
-            self.assertNotIn("mofunews:", program.stderr())
+            self.assert_close_ends_the_program(program)
 
     def test_launch_button_starts_the_companion_and_ends(self):
         cases = [
@@ -121,15 +83,29 @@ class ActionsTest(h.DesktopTest):
                     self.assertEqual(Path(started).resolve(), expected.resolve())
                     self.assertEqual(arguments, "0", "the companion got arguments")
 
+    def test_a_windows_companion_runs_through_the_wine_of_an_absolute_path_folder_only(self):
+        # "." on PATH would find a wine in the data folder, which anyone who sent the data may have put there.
+        recorder = (f'#!/bin/sh\nprintf "%s\\n%s\\n" "$0" "$1" > "{self.marker}.part"'
+                    f' && mv "{self.marker}.part" "{self.marker}"\n').encode()
+        wine_folder = self.scratch / "wine-folder"
+        wine_folder.mkdir()
+        install(wine_folder, recorder).rename(wine_folder / "wine")
+        with self.display.start(files=FIXED_TEXT, path_folders=[".", wine_folder]) as program:
+            install(program.folder, recorder).rename(program.folder / "wine")
+            # A Windows program as an unzipped one comes: no execute bit.
+            (program.folder / h.COMPANION).write_bytes(b"MZ\x90\x00" + bytes(60))
+            program.wait_window()
+            program.click(*h.center(h.LAUNCH))
+            h.poll(self.marker.exists, h.ACTION_TIMEOUT, 0.02, "a wine to run")
+            self.assertEqual(program.wait_exit(), 0)
+            started, argument = self.marker.read_text().splitlines()
+            self.assertEqual(started, str(wine_folder / "wine"), "not the wine of the absolute folder on PATH")
+            self.assertEqual(Path(argument).resolve(), (program.folder / h.COMPANION).resolve())
+
     def test_launch_without_companion_is_reported(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
-            program.click(*h.center(h.LAUNCH))
-            box = program.wait_message_box(h.ACTION_TIMEOUT)
-            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-            self.assertEqual(len(lines), 1, lines)
-            self.assertTrue(lines[0].startswith("mofunews: cannot start the companion program"), lines[0])
-            self.assertIn(h.COMPANION, lines[0])
+            box = self.assert_launch_without_companion_is_reported(program)
             program.save_shot("launch-without-companion-box", self.display.shot(box))
             self.assertEqual(program.dismiss_with_return(box), 1)
 
@@ -142,11 +118,11 @@ class ActionsTest(h.DesktopTest):
             program.wait_window()
             program.click(*h.center(h.LAUNCH))
             box = program.wait_message_box(h.ACTION_TIMEOUT)
-            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
             companion = os.path.realpath(program.folder / h.COMPANION)
-            self.assertEqual(lines, [f'mofunews: cannot start the companion program "{h.COMPANION}" ({companion}):'
-                                     " it is a Windows program, which needs wine to run here, and wine is in none of"
-                                     " the folders of PATH; install wine (on Debian: sudo apt-get install wine)"])
+            self.assertEqual(program.failure_lines(),
+                             [f'mofunews: cannot start the companion program "{h.COMPANION}" ({companion}):'
+                              " it is a Windows program, which needs wine to run here, and wine is in none of"
+                              " the folders of PATH; install wine (on Debian: sudo apt-get install wine)"])
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_strip_press_in_the_countdown_leaves_the_button_dead(self):

@@ -260,7 +260,7 @@ class BadInputTest(h.DesktopTest):
     # --- the two outcomes
 
     def mofunews_lines(self, program):
-        return [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
+        return program.failure_lines()
 
     def assert_no_sanitizer_report(self, program):
         for mark in SANITIZER_MARKS:
@@ -282,15 +282,23 @@ class BadInputTest(h.DesktopTest):
         return lines[0]
 
     def assert_runs(self, program, close="click", close_timeout=h.ACTION_TIMEOUT):
-        """The window shows, ticks for about a second and ends as told: a click on × (status 0) or a kill."""
+        """The window shows, ticks for a second at least and ends as told: a click on × (status 0) or a kill."""
         program.wait_window()
+        shown = time.monotonic()
         frames = set()
-        deadline = time.monotonic() + 1.0
-        while time.monotonic() < deadline:
+
+        # On a busy machine the first headline can keep the window still for over a second:
+        # wait for the ticks instead of counting on them within a fixed time.
+        def ticked_a_second():
+            self.assertTrue(program.alive(), f"the program ended: {program.stderr()}")
             frames.add(program.shot())
-            time.sleep(0.07)
-        self.assertTrue(program.alive(), f"the program ended: {program.stderr()}")
-        self.assertGreater(len(frames), 1, "the window did not change in a second: the ticker stands still")
+            return len(frames) > 2 and time.monotonic() - shown >= 1.0
+
+        try:
+            h.poll(ticked_a_second, h.START_TIMEOUT, 0.07, "the ticker to tick")
+        except TimeoutError:
+            self.fail(f"the window showed {len(frames)} different frames in {h.START_TIMEOUT:.0f} s:"
+                      " the ticker stands still")
         self.assertEqual(self.mofunews_lines(program), [])
         if close == "click":
             clicked = time.monotonic()
@@ -329,6 +337,31 @@ class BadInputTest(h.DesktopTest):
             with self.subTest(file=name), started(self.display, prepare=[f"rm {name}", f"mkdir {name}"]) as program:
                 self.assert_refused(program, f'mofunews: cannot open "{name}" in the working folder'
                                              f' {self.folder_of(program)}: it is a folder, not a file')
+
+    def test_what_is_no_regular_file_or_too_large_is_refused_unread(self):
+        # (what stands in the file's place, the shell commands that put it there, the cause shown)
+        not_regular = "it is not a regular file but a device, a pipe or a socket"
+        socket_made = ("/usr/bin/python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])'"
+                       " {name}")
+        cases = [
+            # A plain open of a pipe with no writer waits for one for good.
+            ("a pipe", ["rm {name}", "mkfifo {name}"], not_regular),
+            ("a link to /dev/zero", ["rm {name}", "ln -s /dev/zero {name}"], not_regular),
+            ("a socket", ["rm {name}", socket_made], not_regular),
+            ("a loop of links", ["rm {name}", "ln -s {name}.2 {name}", "ln -s {name} {name}.2"],
+             "Too many levels of symbolic links"),
+            # Sparse: the size is there, the gigabytes are not.
+            ("a file of 5 GiB", ["truncate -s 5G {name}"],
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
+        ]
+        for index, name in enumerate(h.DATA_FILES):
+            # Each file once, each kind of thing twice: the check is the same for every file.
+            for what, prepare, cause in (cases[index], cases[(index + 2) % len(cases)]):
+                with self.subTest(file=name, what=what), \
+                        started(self.display, prepare=[c.format(name=name) for c in prepare]) as program:
+                    line = self.assert_refused(program, f'mofunews: cannot open "{name}" in the working folder'
+                                                        f' {self.folder_of(program)}: {cause}')
+                    print(f"\n[bad input] {what} as {name}: {line}", flush=True)
 
     def test_empty_file(self):
         for name in h.DATA_FILES:
@@ -403,14 +436,15 @@ class BadInputTest(h.DesktopTest):
                 print(f"\n[bad input] UTF-16 {name}: {line}", flush=True)
 
     def test_huge_file_fails_before_it_is_read(self):
-        size = 100 * 1024 * 1024
-        # Made one at a time: each is 100 MiB.
+        # Just under the 16 MiB a data file may hold: refused for what it says, not for its size.
+        size = 15 * 1024 * 1024
+        # Made one at a time: each is 15 MiB.
         cases = [
             ("Do.sys", lambda: b"heading\r\n" + b"w\r\n" * (size // 3),
              "mofunews: Do.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words"),
-            # The 256th template is read whole; the count due after it, on line 257, is refused.
+            # The 256th template, on line 256, is read whole and refused when the count after it is due.
             (TEMPLATE_FILE, lambda: b"1,t,0\r\n" * (size // 7),
-             "mofunews: mofunews.sys, line 257, field 1: a 256th template; the file holds at most 255 templates"),
+             "mofunews: mofunews.sys, line 256, field 1: a 256th template; the file holds at most 255 templates"),
         ]
         for name, make, expected in cases:
             data = make()

@@ -14,21 +14,13 @@ before committing them.
 
 import os
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
 import harness as h
 
-GOLDEN = h.HERE / "golden"
 REFRESH = os.environ.get("MOFUNEWS_REFRESH_GOLDEN") == "1"
-FUZZ_PERCENT = 2
 FILM_SECONDS = 0.6  # a dozen ticks: both face looks come by
-
-
-def allowed_mismatch(scale):
-    # A few stray pixels; the two face looks alone differ by about fifty at scale 1.
-    return 4 * scale * scale
 
 
 class GoldenTest(h.DesktopTest):
@@ -38,50 +30,34 @@ class GoldenTest(h.DesktopTest):
         cls.refreshed = set()
 
     def setUp(self):
+        super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-golden-")))
-
-    def golden_pair(self, scale, scene):
-        folder = GOLDEN / f"scale{scale}"
-        return folder / f"{scene}.png", folder / f"{scene}-talking.png"
-
-    def film(self, program, skip=()):
-        """The distinct frames over FILM_SECONDS, from the first frame not among `skip`."""
-        first = h.poll(lambda: (lambda f: f if f not in skip else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
-                       "the window to change")
-        looks = {first}
-        deadline = time.monotonic() + FILM_SECONDS
-        while time.monotonic() < deadline or len(looks) < 2:
-            if time.monotonic() > deadline + h.ACTION_TIMEOUT:
-                break
-            looks.add(program.shot())
-        return looks
 
     def refresh(self, program, scene, looks):
         self.assertEqual(len(looks), 2, f"{scene}: expected two looks (face picture hidden and shown), "
                                         f"filmed {len(looks)}")
         # The face picture closes the cat's open mouth: the darker face is the one without it.
         hidden, shown = sorted(looks, key=lambda look: sum(program.region(look, h.FACE).rgb))
-        for look, path in zip((hidden, shown), self.golden_pair(program.scale, scene)):
+        for look, path in zip((hidden, shown), h.golden_pair(program.scale, scene)):
             look.save_png(path)
             print(f"[golden] wrote {path}", flush=True)
 
     def check_scene(self, program, scene, skip=()):
         """Films the scene and compares it with its golden pair; returns the frames seen."""
-        looks = self.film(program, skip)
+        looks = program.film(FILM_SECONDS, skip)
         key = (program.scale, scene)
         if REFRESH and key not in self.refreshed:
             self.refreshed.add(key)
             self.refresh(program, scene, looks)
             return looks
-        goldens = self.golden_pair(program.scale, scene)
+        goldens = h.golden_pair(program.scale, scene)
         for golden in goldens:
             self.assertTrue(golden.exists(), f"{golden} is missing; see the top of {Path(__file__).name}")
         matched = set()
         for index, look in enumerate(looks):
             actual = look.save_png(self.scratch / f"{scene}-{index}.png")
-            mismatches = [h.image_mismatch(actual, golden, FUZZ_PERCENT) for golden in goldens]
-            best = min(range(2), key=lambda i: mismatches[i])
-            if mismatches[best] > allowed_mismatch(program.scale):
+            best, mismatches = h.closest_golden(actual, program.scale, scene)
+            if mismatches[best] > h.golden_allowance(program.scale):
                 kept = program.save_shot(f"golden-scale{program.scale}-{scene}-actual-{index}", look)
                 self.fail(f"scale {program.scale}, {scene}: a frame differs from both golden images in "
                           f"{mismatches} pixels; the frame is {kept}")
@@ -104,8 +80,7 @@ class GoldenTest(h.DesktopTest):
                 self.assertTrue(any(look.differing(f, outside=[area]) == 0 for f in first),
                                 f"scale {scale}, {scene}: pixels outside the button changed")
             if button is h.LAUNCH:
-                program.click(*h.center(h.CLOSE))
-                self.assertEqual(program.wait_exit(), 0)
+                self.assert_close_ends_the_program(program)
 
     def test_scale_1(self):
         for scene, button in (("launch-pressed", h.LAUNCH), ("close-pressed", h.CLOSE)):

@@ -14,11 +14,6 @@ def generated_locales():
 
 
 class LanguageTest(h.DesktopTest):
-    def failure_line(self, program):
-        lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-        self.assertEqual(len(lines), 1, program.stderr())
-        return lines[0]
-
     def test_a_missing_file_under_a_japanese_locale_is_reported_wholly_in_japanese(self):
         # The language comes from the variables alone: the ja_JP locale need not be generated,
         # and when it is not, Qt must not warn about it either.
@@ -29,14 +24,13 @@ class LanguageTest(h.DesktopTest):
             shot = program.save_shot("language-ja-missing-file-box", self.display.shot(box))
             folder = os.path.realpath(program.folder)
             sample = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
-            self.assertEqual(self.failure_line(program),
-                             f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません。"
-                             f"付属のサンプルデータは {sample} にあります（メニューから起動すると、そこを作業フォルダーにし"
-                             "て動きます）")
+            line = self.assert_one_failure_line(program)
+            self.assertEqual(line, f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません。"
+                                   f"付属のサンプルデータは {sample} にあります（メニューから起動すると、そこを作業フォルダーにし"
+                                   "て動きます）")
             self.assertNotIn("locale", program.stderr().lower(), "Qt complains about the locale")
             # No English word is left once the names of the file and the folder are taken out.
-            rest = self.failure_line(program).removeprefix("mofunews:").replace(folder, "").replace(sample, "") \
-                .replace("Hinmei.sys", "")
+            rest = line.removeprefix("mofunews:").replace(folder, "").replace(sample, "").replace("Hinmei.sys", "")
             self.assertIsNone(re.search("[A-Za-z]", rest), rest)
             # The box's title is the program's name, and its text is drawn (look at the PNG for the glyphs).
             self.assertEqual(self.display.xprop(box, "_NET_WM_NAME"), f'"{h.TITLE}"')
@@ -56,7 +50,7 @@ class LanguageTest(h.DesktopTest):
             with self.subTest(env=env, language=language), \
                     self.display.start(files={"mofunews.sys": None}, env=env) as program:
                 box = program.wait_message_box(forbid_main_window=True)
-                self.assertIn(marker, self.failure_line(program))
+                self.assertIn(marker, self.assert_one_failure_line(program))
                 self.assertEqual(program.dismiss_with_return(box), 1)
 
 

@@ -4,6 +4,7 @@ The build is installed into a scratch prefix; when the test runs as root (and no
 in the sanitizer build), the .deb is installed too and its entry started."""
 
 import contextlib
+import fcntl
 import os
 import shutil
 import subprocess
@@ -14,6 +15,9 @@ from pathlib import Path
 import harness as h
 
 APP_ID = "io.github.mofunews.MofuNews"
+# The package is the machine's, not the build's: runs from other build folders take turns at it.
+PACKAGE_LOCK = Path("/run/lock/mofunews-package-test.lock")
+PACKAGE_LOCK_TIMEOUT = 180.0
 
 
 def build_dir():
@@ -126,24 +130,40 @@ class MenuEntryTest(h.DesktopTest):
             self.skipTest("installing the .deb needs root")
         if os.environ.get("MOFUNEWS_SANITIZE", "").lower() in ("1", "on", "true"):
             self.skipTest("the sanitizer build is not installed system-wide")
-        installed = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "mofunews"], capture_output=True, text=True)
-        if installed.stdout == "install ok installed":
-            self.skipTest("a mofunews package is installed here already; it is left alone")
         packages = self.scratch / "deb"
         subprocess.run(["cpack", "-G", "DEB", "-B", str(packages)], cwd=build_dir(), check=True, capture_output=True)
         deb = next(packages.glob("mofunews_*.deb"))
-        # The dependencies are on this machine already: nothing is downloaded.
-        apt = ["apt-get", "-y", "-qq", "-o", "DPkg::Lock::Timeout=120"]
-        subprocess.run(apt + ["install", str(deb)], check=True, capture_output=True,
-                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        with open(PACKAGE_LOCK, "w") as lock:
+            h.poll(lambda: self.try_lock(lock), PACKAGE_LOCK_TIMEOUT, 0.2,
+                   f"the package test of another build to end ({PACKAGE_LOCK})")
+            installed = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "mofunews"], capture_output=True,
+                                       text=True)
+            if installed.stdout == "install ok installed":
+                self.skipTest("a mofunews package is installed here already; it is left alone")
+            # The dependencies are on this machine already: nothing is downloaded.
+            self.apt("install", str(deb))
+            try:
+                home = self.fresh_home()
+                entry = Path("/usr/share/applications") / f"{APP_ID}.desktop"
+                with self.launched(["dex", "--wait", str(entry)], home) as launcher:
+                    self.assert_ticker_in(launcher, home, Path("/usr/share/mofunews/sample"), "menu-entry-deb")
+            finally:
+                self.apt("purge", "mofunews")
+
+    @staticmethod
+    def try_lock(lock):
         try:
-            home = self.fresh_home()
-            entry = Path("/usr/share/applications") / f"{APP_ID}.desktop"
-            with self.launched(["dex", "--wait", str(entry)], home) as launcher:
-                self.assert_ticker_in(launcher, home, Path("/usr/share/mofunews/sample"), "menu-entry-deb")
-        finally:
-            subprocess.run(apt + ["purge", "mofunews"], check=True, capture_output=True,
-                           env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            return False
+        return True
+
+    def apt(self, *args):
+        result = subprocess.run(["apt-get", "-y", "-qq", "-o", "DPkg::Lock::Timeout=120", *args], capture_output=True,
+                                text=True, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+        if result.returncode != 0:
+            self.fail(f"apt-get {' '.join(args)} ended with status {result.returncode}:\n"
+                      f"{result.stdout}{result.stderr}")
 
 
 if __name__ == "__main__":

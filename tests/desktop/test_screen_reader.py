@@ -14,6 +14,7 @@ except ImportError:  # python3-dbus: installed by scripts/install-deps.sh test
     dbus = None
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+PLACEHOLDER = "動作試験中"
 
 
 class ScreenReaderTest(h.DesktopTest):
@@ -86,6 +87,17 @@ class ScreenReaderTest(h.DesktopTest):
 
         return h.poll(found, h.START_TIMEOUT, 0.1, "the program on the accessibility bus")
 
+    def first_headline(self, headline):
+        """The label's first name that is not empty, and how many empty ones were read before it."""
+        names = []
+
+        def read():
+            names.append(self.node(headline["ref"])["name"])
+            return names[-1]
+
+        first = h.poll(read, h.START_TIMEOUT, 0.02, "the first headline")
+        return first, len(names) - 1
+
     def test_the_window_reads_as_a_frame_with_the_headline_and_two_push_buttons(self):
         cases = [
             ("ja_JP.UTF-8", "ネコがでたらめなニュースを読み上げます", "起動", "閉じる"),
@@ -93,7 +105,7 @@ class ScreenReaderTest(h.DesktopTest):
         ]
         for lang, description, launch, close in cases:
             with self.subTest(LANG=lang), self.start(LANG=lang) as program:
-                program.wait_window()
+                # Read as soon as the program is on the bus, as a running reader would: mostly before the first tick.
                 frame = self.frame(program)
                 self.assertEqual((frame["role"], frame["name"], frame["description"]),
                                  ("frame", h.TITLE, description))
@@ -102,13 +114,15 @@ class ScreenReaderTest(h.DesktopTest):
                                  [("push button", launch), ("push button", close)])
                 headline = parts[0]
                 self.assertEqual(headline["role"], "label")
-                # The headline is read as it is now: one of the sample's, and the next one later.
-                first = h.poll(lambda: self.node(headline["ref"])["name"], h.ACTION_TIMEOUT, 0.05, "a headline")
-                self.assertNotIn("動作試験中", first)
+                # The headline is read as it is now: nothing before the first (the placeholder the
+                # label starts with is never on view), then one of the sample's, and the next one later.
+                first, empty_reads = self.first_headline(headline)
+                self.assertNotIn(PLACEHOLDER, first)
+                program.wait_window()
                 later = h.poll(lambda: (lambda n: n if n != first else None)(self.node(headline["ref"])["name"]),
                                60.0, 0.1, "the next headline")
-                print(f"\n[screen reader] {lang}: {frame['role']} {frame['name']!r}: label {first!r}, then"
-                      f" {later!r}; push buttons {launch!r}, {close!r}", flush=True)
+                print(f"\n[screen reader] {lang}: {frame['role']} {frame['name']!r}: label {first!r} (after"
+                      f" {empty_reads} empty reads), then {later!r}; push buttons {launch!r}, {close!r}", flush=True)
 
     def test_each_new_headline_is_announced(self):
         # As a reader does: ask for the event, then listen for it.
@@ -123,7 +137,7 @@ class ScreenReaderTest(h.DesktopTest):
             with self.start(LANG="ja_JP.UTF-8") as program:
                 program.wait_window()
                 headline = self.node(self.frame(program)["children"][0])
-                first = self.node(headline["ref"])["name"]
+                first, _ = self.first_headline(headline)
                 h.poll(lambda: self.node(headline["ref"])["name"] != first, 60.0, 0.1, "the next headline")
                 # A name change of the label, at each compose: for the first headline and for this one.
                 # (The reader then reads the name, as above.)

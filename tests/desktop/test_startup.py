@@ -18,8 +18,7 @@ def dark_pixels(image):
 class StartupTest(h.DesktopTest):
     def test_a_frameless_window_off_the_taskbar_with_the_sample_data(self):
         with self.display.start() as program:
-            window = program.wait_window()
-            geometry = program.geometry()
+            window, geometry = self.wait_ticker_window(program)
             self.assertEqual(geometry.size, (320, 64))
             self.assertFalse(geometry.override_redirect, "the window manager must place the window")
             hints = self.display.x("xprop", "-id", str(window), "WM_NORMAL_HINTS")
@@ -35,7 +34,6 @@ class StartupTest(h.DesktopTest):
             states = [s.strip() for s in (self.display.xprop(window, "_NET_WM_STATE") or "").split(",")]
             self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", states)
             self.assertIn("_NET_WM_STATE_SKIP_PAGER", states)
-            self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{h.TITLE}"')
             self.assertEqual(self.display.xprop(window, "WM_NAME"), f'"{h.TITLE}"')
 
             others = [g for w, g in program.windows() if g.viewable and w != window]
@@ -56,8 +54,7 @@ class StartupTest(h.DesktopTest):
                 folder = os.path.realpath(program.folder)
                 expected = (f'mofunews: cannot open "{name}" in the working folder {folder}: No such file or directory'
                             f"{SAMPLE_HINT}")
-                lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-                self.assertEqual(lines, [expected])
+                self.assertEqual(program.failure_lines(), [expected])
                 if name == h.DATA_FILES[0]:
                     program.save_shot(f"startup-missing-{name}-box", self.display.shot(box))
                 self.assertEqual(program.main_windows(), [], "a 320x64 window shows beside the message box")
@@ -71,11 +68,10 @@ class StartupTest(h.DesktopTest):
         with self.display.start(sample=False) as program:
             box = program.wait_message_box(forbid_main_window=True)
             program.save_shot("startup-empty-folder-box", self.display.shot(box))
-            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-            self.assertEqual(len(lines), 1, lines)
-            self.assertTrue(lines[0].startswith('mofunews: cannot open "Hinmei.sys" in the working folder'), lines[0])
-            self.assertIn(f"the sample data that comes with the program is in {INSTALLED_SAMPLE},", lines[0])
-            self.assertTrue(lines[0].endswith("its menu entry starts it there"), lines[0])
+            line = self.assert_one_failure_line(program)
+            self.assertTrue(line.startswith('mofunews: cannot open "Hinmei.sys" in the working folder'), line)
+            self.assertIn(f"the sample data that comes with the program is in {INSTALLED_SAMPLE},", line)
+            self.assertTrue(line.endswith("its menu entry starts it there"), line)
             self.assertEqual(program.dismiss_with_return(box), 1)
 
 

@@ -5,12 +5,14 @@ fixed-text template is then filmed from its start until the first headline has
 gone and the next one is in, and every frame is compared with that look.
 """
 
+import math
 import time
 import unittest
 
 import harness as h
 
 TEXT = "MOFU-0123"
+TICK_SECONDS = 0.05
 BAND_LEFT = h.TEXT_BAND[0]
 BAND_RIGHT = h.TEXT_BAND[0] + h.TEXT_BAND[2] - 1  # 303
 
@@ -47,14 +49,16 @@ class TickerTest(h.DesktopTest):
 
     @classmethod
     def film(cls):
-        """(time, frame, ink extent, headline number) until the second headline is well in the row.
+        """(when, frame, ink extent, headline number) until the second headline is well in the row;
+        `when` is the time before and after the screenshot, as it was taken somewhere between.
 
         A headline is the next one when its text shows far right of where the last text was."""
         frames, number, last = [], -1, None
         deadline = time.monotonic() + h.START_TIMEOUT
         while time.monotonic() < deadline:
+            before = time.monotonic()
             frame = cls.program.shot()
-            now = time.monotonic()
+            now = (before, time.monotonic())
             extent = cls.ink_extent(frame)
             if extent is not None:
                 if last is None or extent[0] > last[0] + 60:
@@ -110,22 +114,27 @@ class TickerTest(h.DesktopTest):
     def test_text_moves_left_in_steps_of_three_pixels(self):
         shifts = []
         for number in (0, 1):
-            previous = None
+            previous = previous_frame = taken = None
             for when, frame, extent, _ in self.headline(number):
                 columns = self.ink(frame)
                 # A sliver of text by the end cap or the panel is too little to line up.
                 if h.ink_amount(columns) < 60:
                     continue
                 if previous is not None and columns != previous:
-                    found = h.best_shift(previous, columns, 60)
+                    # A screenshot can take a second on a busy machine: as far as the ticks between the two allow.
+                    ticks = math.ceil((when[1] - taken[0]) / TICK_SECONDS) + 1
+                    found = h.best_shift(previous, columns, max(60, min(3 * ticks, h.TEXT_BAND[2])))
                     self.assertIsNotNone(found, "two frames of the same headline do not line up")
                     shift, mismatch, compared = found
-                    self.assertLessEqual(mismatch, compared // 50,
-                                         f"the text changed shape while moving: {mismatch} of {compared} pixels")
+                    if mismatch > compared // 50:
+                        kept = [self.program.save_shot(f"ticker-changed-shape-{n}", f)
+                                for n, f in (("before", previous_frame), ("after", frame))]
+                        self.fail(f"the text changed shape while moving: {mismatch} of {compared} pixels, in the"
+                                  f" {when[1] - taken[0]:.2f} s between the screenshots {kept[0]} and {kept[1]}")
                     self.assertEqual(shift % 3, 0, f"the text moved {shift} px between two frames")
                     self.assertGreater(shift, 0, "the text changed without moving")
                     shifts.append(shift)
-                previous = columns
+                previous, previous_frame, taken = columns, frame, when
         self.assertGreaterEqual(len(shifts), 20, "the text hardly moved while filmed")
 
     def test_face_picture_is_shown_two_steps_and_hidden_two_steps(self):
@@ -153,7 +162,7 @@ class TickerTest(h.DesktopTest):
         self.assertLessEqual(last_old[2][1], BAND_LEFT + 30,
                              f"the headline vanished at x {last_old[2]}, before it had passed the left panel")
         # ...and the new one came soon after.
-        self.assertLess(first_new[0] - last_old[0], 2.0, "the next headline was late")
+        self.assertLess(first_new[0][1] - last_old[0][1], 2.0, "the next headline was late")
         # Same template, same text: it lines up with the first one where that was a little further left.
         new = self.headline(1)[-1]
         old = next(f for f in self.headline(0) if f[2][0] <= new[2][0])

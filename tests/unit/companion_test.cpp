@@ -11,12 +11,31 @@ namespace {
 
 constexpr char const* name = "mofu_ver1.0.exe";
 
-void make_program(TempFolder const& folder, std::string const& file, std::string const& bytes)
+void make_file(TempFolder const& folder, std::string const& file, std::string const& bytes, mode_t mode)
 {
     std::filesystem::create_directories((folder.path / file).parent_path());
     folder.write(file, bytes);
-    chmod((folder.path / file).c_str(), 0755);
+    chmod((folder.path / file).c_str(), mode);
 }
+
+void make_program(TempFolder const& folder, std::string const& file, std::string const& bytes)
+{
+    make_file(folder, file, bytes, 0755);
+}
+
+std::string const windows_program("MZ\x90\x00", 4);
+
+// In `folder` while it lives: relative PATH entries are relative to it.
+class InFolder {
+public:
+    explicit InFolder(std::filesystem::path const& path) { std::filesystem::current_path(path); }
+    ~InFolder() { std::filesystem::current_path(m_before); }
+    InFolder(InFolder const&) = delete;
+    InFolder& operator=(InFolder const&) = delete;
+
+private:
+    std::filesystem::path m_before = std::filesystem::current_path();
+};
 
 TEST(Companion, TheWorkingFolderComesBeforePath)
 {
@@ -78,6 +97,66 @@ TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
         EXPECT_NE(message.find("the folders of PATH"), std::string::npos) << message;
         EXPECT_EQ(message.find("/nowhere"), std::string::npos) << message;
     }
+}
+
+// What counts as the companion where it is looked for: what a shell would run, or a
+// Windows program, which wine runs with or without an execute bit. Anything else is
+// passed over and the search goes on, to the stand-in later on PATH.
+TEST(Companion, OnlyAProgramIsTakenAndTheSearchGoesOnPastAnythingElse)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        mode_t mode;
+        bool taken;
+    };
+    std::vector<Case> const cases {
+        { "an executable script", "#!/bin/sh\n", 0755, true },
+        { "an executable only its owner may run", "#!/bin/sh\n", 0700, true },
+        { "a Windows program without an execute bit", windows_program, 0644, true },
+        { "an executable Windows program", windows_program, 0755, true },
+        { "a text that is neither", "#!/bin/sh\n", 0644, false },
+        { "an empty file", "", 0644, false },
+        { "a file holding one M", "M", 0644, false },
+    };
+    for (char const* first : { "work", "early" }) {
+        for (auto const& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + first);
+            TempFolder folder;
+            std::filesystem::create_directories(folder.path / "work");
+            make_file(folder, std::string(first) + "/" + name, c.bytes, c.mode);
+            make_program(folder, std::string("later/") + name, "#!/bin/sh\n");
+            make_program(folder, "tools/wine", "#!/bin/sh\n");
+            std::string const path = (folder.path / "early").string() + ":" + (folder.path / "later").string() + ":"
+                + (folder.path / "tools").string();
+
+            auto const start = resolve_program(name, folder.path / "work", path);
+
+            // A Windows program is started through wine, as its argument.
+            auto const expected = c.taken ? folder.path / first / name : folder.path / "later" / name;
+            EXPECT_EQ(start.arguments.empty() ? start.program : std::filesystem::path(start.arguments.at(0)), expected);
+        }
+    }
+}
+
+// wine is looked for in the absolute folders of PATH only: "." or "bin" would find whatever
+// "wine" lies in the folder the toy starts in, which is the data folder. An entry that is no
+// executable is passed over as well.
+TEST(Companion, WineIsTakenOnlyFromAnAbsoluteFolderAndOnlyWhenExecutable)
+{
+    TempFolder folder;
+    make_file(folder, std::string("work/") + name, windows_program, 0644);
+    make_program(folder, "work/wine", "#!/bin/sh\n");
+    make_program(folder, "work/bin/wine", "#!/bin/sh\n");
+    make_file(folder, "plain/wine", "#!/bin/sh\n", 0644);
+    make_program(folder, "real/wine", "#!/bin/sh\n");
+    InFolder const in_folder(folder.path / "work");
+
+    auto const start = resolve_program(name, folder.path / "work",
+        ".:bin:" + (folder.path / "plain").string() + ":" + (folder.path / "real").string());
+
+    EXPECT_EQ(start.program, folder.path / "real" / "wine");
+    EXPECT_EQ(start.arguments, (std::vector<std::string> { (folder.path / "work" / name).string() }));
 }
 
 }

@@ -8,10 +8,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace mofu::testing {
 namespace {
@@ -159,6 +167,14 @@ TEST(FieldReaderNumber, ReadsSixteenBitWholeNumbers)
     }
 }
 
+std::string repeated(std::string const& text, int times)
+{
+    std::string out;
+    for (int n = 0; n < times; ++n)
+        out += text;
+    return out;
+}
+
 TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
 {
     struct Case {
@@ -166,11 +182,28 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
         std::string shown;
     };
     std::vector<Case> const cases {
-        { ",5", "\"\"" }, { " \t,5", "\"\"" }, { "\"\"", "\"\"" }, { "1.5", "\"1.5\"" }, { "0x10", "\"0x10\"" },
-        { "1e3", "\"1e3\"" }, { "40000", "\"40000\"" }, { "32768", "\"32768\"" }, { "-32769", "\"-32769\"" },
-        { "99999999999999999999", "\"99999999999999999999\"" }, { "--5", "\"--5\"" }, { "+-5", "\"+-5\"" },
-        { "- 5", "\"- 5\"" }, { "-", "\"-\"" }, { "1 2", "\"1 2\"" }, { "abc", "\"abc\"" },
+        { ",5", "\"\"" },
+        { " \t,5", "\"\"" },
+        { "\"\"", "\"\"" },
+        { "1.5", "\"1.5\"" },
+        { "0x10", "\"0x10\"" },
+        { "1e3", "\"1e3\"" },
+        { "40000", "\"40000\"" },
+        { "32768", "\"32768\"" },
+        { "-32769", "\"-32769\"" },
+        { "99999999999999999999", "\"99999999999999999999\"" },
+        { "--5", "\"--5\"" },
+        { "+-5", "\"+-5\"" },
+        { "- 5", "\"- 5\"" },
+        { "-", "\"-\"" },
+        { "1 2", "\"1 2\"" },
+        { "abc", "\"abc\"" },
         { "\x82\x50", "\"\uFF11\"" }, // a full-width digit is no digit
+        // A long field is shown by its first 40 bytes; a cut inside a double-byte character shows one byte less.
+        { repeated("\x82\xA0", 20), "\"" + repeated("\u3042", 20) + "\"" },
+        { repeated("\x82\xA0", 21), "\"" + repeated("\u3042", 20) + "...\"" },
+        { "a" + repeated("\x82\xA0", 20), "\"a" + repeated("\u3042", 19) + "...\"" },
+        { std::string(41, 'x'), "\"" + std::string(40, 'x') + "...\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -264,6 +297,91 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
         with_sample_folder("cannot open \"None.sys\" in the working folder "
                 + std::filesystem::canonical(folder.path).string() + ": No such file or directory",
             folder.path));
+}
+
+// What stands in a data file's place when it is no file: each is refused at the open,
+// with no wait (a pipe with no writer would block a plain open for good) and no read.
+TEST(FieldReaderOpen, OnlyARegularFileIsRead)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make; // makes the file at this path
+        std::string cause;
+    };
+    std::string const not_regular = "it is not a regular file but a device, a pipe or a socket";
+    std::vector<Case> const cases {
+#ifndef _WIN32
+        { "a pipe with no writer", [](auto const& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, not_regular },
+        { "a link to a device that never ends",
+            [](auto const& path) { std::filesystem::create_symlink("/dev/zero", path); }, not_regular },
+        { "a socket",
+            [](auto const& path) {
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                ASSERT_LT(path.native().size(), sizeof address.sun_path);
+                path.native().copy(address.sun_path, path.native().size());
+                int const fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                ASSERT_GE(fd, 0);
+                EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr const*>(&address), sizeof address), 0);
+                close(fd);
+            },
+            not_regular },
+        { "a loop of links",
+            [](auto const& path) {
+                std::filesystem::create_symlink(path.filename().string() + ".2", path);
+                std::filesystem::create_symlink(path.filename(), path.string() + ".2");
+            },
+            "Too many levels of symbolic links" },
+#endif
+        // Sparse: the size is there, the gigabytes are not.
+        { "a file of 5 GiB",
+            [](auto const& path) {
+                std::ofstream(path, std::ios::binary) << "word\r\n";
+                std::filesystem::resize_file(path, std::uintmax_t { 5 } << 30);
+            },
+            "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)" },
+        { "one byte over the bound",
+            [](auto const& path) {
+                std::ofstream(path, std::ios::binary) << "word\r\n";
+                std::filesystem::resize_file(path, FieldReader::max_file_size + 1);
+            },
+            "it is 16,777,217 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        c.make(folder.path / file_name);
+        EXPECT_EQ(failure_of([&] { FieldReader(folder.path, file_name); }),
+            std::string("cannot open \"") + file_name + "\" in the working folder " + folder.path.string() + ": "
+                + c.cause);
+    }
+#ifdef _WIN32
+    // A device name reaches the device in any folder; the folder "\\.\" names it unmistakably.
+    EXPECT_THAT(failure_of([] { FieldReader("\\\\.\\", "NUL"); }), HasSubstr(": " + not_regular));
+#endif
+}
+
+TEST(FieldReaderOpen, AFileAtTheBoundOpens)
+{
+    TempFolder folder;
+    folder.write(file_name, "word\r\n");
+    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size);
+    FieldReader reader(folder.path, file_name);
+    EXPECT_EQ(reader.read_text("the word"), "word");
+}
+
+// The size asked at the open bounds nothing when the file grows afterwards: the reads count too.
+TEST(FieldReaderOpen, AFileThatGrowsPastTheBoundWhileReadIsRefused)
+{
+    TempFolder folder;
+    folder.write(file_name, "word\r\n");
+    FieldReader reader(folder.path, file_name);
+    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size + (1 << 20));
+    EXPECT_EQ(reader.read_text("the word"), "word");
+    // The rest is one field of NUL bytes: it is cut off at the bound instead of being held whole.
+    EXPECT_THAT(failure_of([&] { reader.read_text("the word"); }),
+        HasSubstr(std::string("cannot read \"") + file_name
+            + "\" at line 2: the file goes on past 16,777,216 bytes, the most a data file may hold (16 MiB)"));
 }
 
 }

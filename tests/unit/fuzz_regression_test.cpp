@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +34,8 @@ void write_input(TempFolder const& folder, std::string_view input)
 }
 
 std::string const empty_lists = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
+std::string const heading_line = "where the file must begin with a count of parts (the count of template 1): a "
+                                 "template file has no heading line, unlike a word list";
 
 struct FailureCase {
     char const* name;
@@ -43,8 +44,8 @@ struct FailureCase {
     bool whole = true;
 };
 
-// What a failing load must say. The message travels on as what(), a C string: whatever
-// follows "but found " must arrive whole, a quoted text with its closing quote or bytes in hex.
+// What a failing load must say. The message travels on as what(), a C string: the field it
+// shows must arrive whole, a quoted text with its closing quote or bytes in hex.
 TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
 {
     std::vector<FailureCase> const cases {
@@ -77,6 +78,19 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
         { "a slot that does not decode is shown in hex", empty_lists + "1,A,1,\x82",
             "mofunews.sys, line 1, field 4: expected the slot of part 1 of template 1, a whole number from -32768 to "
             "32767, but found bytes 82" },
+        // Findings of a fuzzer that looked for the words "but found " instead of the message's
+        // structure: a field holding them too was taken for one cut short.
+        { "the words in an unquoted first field (fuzz/findings/but-found-unquoted)", empty_lists + "but found 1\r\n",
+            "mofunews.sys, line 1, field 1: found \"but found 1\" " + heading_line },
+        { "the words in quotes, ending in a blank (fuzz/findings/but-found-quoted)",
+            empty_lists + "\"but found \",0\r\n0\r\n",
+            "mofunews.sys, line 1, field 1: found \"but found \" " + heading_line },
+        { "the words in a first field cut at 40 bytes (fuzz/findings/but-found-cut)",
+            empty_lists + "a headline but found nothing of what was said in it\r\n",
+            "mofunews.sys, line 1, field 1: found \"a headline but found nothing of what was...\" " + heading_line },
+        { "the words in a count after the first, shown whole", empty_lists + "1,A,0\r\nbut found \"bytes 00\"\r\n",
+            "mofunews.sys, line 2, field 1: expected the count of template 2 (or 0 to end the templates), a whole "
+            "number from -32768 to 32767, but found \"but found \"bytes 00\"\"" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,11 +107,7 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
                 EXPECT_EQ(message, c.message);
             else
                 EXPECT_THAT(message, StartsWith(c.message));
-            auto const found = message.find("but found ");
-            ASSERT_NE(found, std::string::npos);
-            // std::regex: GoogleTest's own regex on Windows knows neither groups nor alternatives.
-            static std::regex const shown(R"(bytes [0-9A-F]{2}( [0-9A-F]{2})*|".*")");
-            EXPECT_TRUE(std::regex_match(message.substr(found + 10), shown)) << message;
+            EXPECT_EQ(fuzzing::field_shown_in(message), fuzzing::Shown::whole) << message;
         }
     }
 }

@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace mofu::testing {
 namespace {
@@ -75,6 +80,10 @@ TEST(MessageLanguage, IsChosenAsGettextChoosesFromTheVariables)
         { "fr:ja_JP:en", "en_GB.UTF-8", Language::japanese },
         { "fr:de", "ja_JP.UTF-8", Language::english },
         { ":ja:", "de_DE", Language::japanese },
+        // A modifier after @ names a variant of the language: en@quot is English with curly quotes.
+        { "en@quot:ja", "ja_JP.UTF-8", Language::english },
+        { "ja@cjknarrow:en", "en_US.UTF-8", Language::japanese },
+        { "", "ja@cjknarrow", Language::japanese },
         // With the C locale the list is ignored, as gettext ignores it.
         { "ja", "C", Language::english },
         { "ja", "", Language::english },
@@ -206,6 +215,12 @@ std::string load_failure_in(Language language, FailureCase const& c)
             std::filesystem::remove(folder.path / name);
         else if (bytes == "<folder>")
             std::filesystem::remove(folder.path / name), std::filesystem::create_directory(folder.path / name);
+        else if (bytes == "<20 MiB>") // sparse
+            std::filesystem::resize_file(folder.path / name, std::uintmax_t { 20 } << 20);
+#ifndef _WIN32
+        else if (bytes == "<pipe>")
+            std::filesystem::remove(folder.path / name), mkfifo((folder.path / name).c_str(), 0644);
+#endif
         else
             folder.write(name, bytes);
     }
@@ -256,7 +271,7 @@ std::string const sample_ja = installed_sample_folder().empty()
 TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
 {
     std::string const utf8_words = "見出し\r\n猫\r\n"; // UTF-8 as an editor saves it
-    // 21 plain parts on one line; the 22nd is due on the next.
+    // 21 plain parts on one line; the 22nd is due on the next, and the count of 22 is named.
     std::string twenty_one_parts;
     for (int n = 0; n < 21; ++n)
         twenty_one_parts += n == 0 ? "A,0" : ",A,0";
@@ -267,6 +282,19 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです" },
+        { "a file over the bound", { { "Do.sys", "<20 MiB>" } },
+            "cannot open \"Do.sys\" in the working folder <folder>: it is 20,971,520 bytes long, but a data file may "
+            "be at most 16,777,216 bytes (16 MiB)",
+            "作業フォルダー <folder> の「Do.sys」を開けません：サイズが 20,971,520 バイトあります。データファイルは "
+            "16,777,216 バイト（16 MiB）までです" },
+#ifndef _WIN32
+        { "a pipe in place of a file", { { "Syozai.sys", "<pipe>" } },
+            "cannot open \"Syozai.sys\" in the working folder <folder>: it is not a regular file but a device, a pipe "
+            "or a socket",
+            "作業フォルダー <folder> "
+            "の「Syozai.sys」を開けません：通常のファイルではなく、デバイス、パイプまたはソケット"
+            "です" },
+#endif
         { "an empty template file", { { "mofunews.sys", "" } },
             "mofunews.sys: the file holds no field, but the count of template 1 was expected",
             "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部分の数があるはずでした）" },
@@ -340,13 +368,13 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
             "0～20 "
             "の外です" },
         { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
-            "mofunews.sys, line 3, field 1: template 1 has 22 parts; a template holds at most 21",
-            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
+            "mofunews.sys, line 1, field 1: template 1 has 22 parts; a template holds at most 21",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
             "です。一つのテンプレートに入れられる部"
             "分は 21 までです" },
         { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
-            "mofunews.sys, line 513, field 1: a 256th template; the file holds at most 255 templates",
-            "mofunews.sys の 513 行目、1 番目の項目：256 "
+            "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates",
+            "mofunews.sys の 511 行目、1 番目の項目：256 "
             "番目のテンプレートがあります。ファイルに入れられるテンプレートは "
             "255 までです" },
     };

@@ -122,30 +122,6 @@ TEST(NewsDataCapacity, AWordListHolds1025Words)
     EXPECT_EQ(data->words[2][1024], "w1025");
 }
 
-TEST(NewsDataCapacity, A1026thWordFailsBeforeItIsRead)
-{
-    struct Case {
-        char const* name;
-        std::string bytes;
-        char const* where;
-    };
-    std::string const full = numbered_words(1025);
-    std::vector<Case> const cases {
-        // Bytes that could not be decoded show that the word is refused unread.
-        { "on a line of its own", full + "\x85\x40\r\n", "Jinmei.sys, line 1026, field 1: " },
-        { "after blank lines", full + "\r\n\r\n  \x85\x40\r\n", "Jinmei.sys, line 1028, field 1: " },
-        { "an empty field after a comma", full.substr(0, full.size() - 2) + ",\r\n",
-            "Jinmei.sys, line 1025, field 2: " },
-    };
-    for (auto const& c : cases) {
-        SCOPED_TRACE(c.name);
-        DataFolder folder;
-        folder.write("Jinmei.sys", c.bytes);
-        EXPECT_THAT(load_failure(folder),
-            HasSubstr(std::string(c.where) + "a 1026th word; a word list holds at most 1025 words"));
-    }
-}
-
 TEST(NewsDataTemplates, EverySpellingOfTheSameTemplatesLoadsAlike)
 {
     std::vector<std::string> const spellings {
@@ -308,13 +284,6 @@ TEST(NewsDataCapacity, ATemplateHolds21Parts)
     EXPECT_EQ(data->part_count[1], 0);
 }
 
-TEST(NewsDataCapacity, A22ndPartFailsBeforeItIsRead)
-{
-    // Template 2 begins on line 3, so its 22nd part lies on line 25; its bytes could not be decoded.
-    EXPECT_THAT(templates_failure("1\r\nA,0\r\n22\r\n" + numbered_parts(21) + "\x85\x40,0\r\n0\r\n"),
-        HasSubstr("mofunews.sys, line 25, field 1: template 2 has 22 parts; a template holds at most 21"));
-}
-
 TEST(NewsDataCapacity, TheFileHolds255Templates)
 {
     DataFolder folder;
@@ -327,11 +296,60 @@ TEST(NewsDataCapacity, TheFileHolds255Templates)
     EXPECT_EQ(data->part_count[255], 0);
 }
 
-TEST(NewsDataCapacity, A256thTemplateFailsWhenTheCountAfterItIsDue)
+// Each "too many" names where the one too many begins: the 1026th word, or the count of the
+// template that is too long or one too many; never the field after it. Bytes that could not be
+// decoded, where a read would reach them, show that the check comes before that read.
+TEST(NewsDataCapacity, TooManyNamesWhereTheOneTooManyBegins)
 {
-    // 256 templates fill lines 1 to 512; the count after them, which could not be decoded, is on line 513.
-    EXPECT_THAT(templates_failure(one_part_templates(256) + "\x85\x40\r\n"),
-        HasSubstr("mofunews.sys, line 513, field 1: a 256th template; the file holds at most 255 templates"));
+    struct Case {
+        char const* name;
+        char const* file;
+        std::string bytes;
+        std::string message;
+    };
+    std::string const words = numbered_words(1025);
+    std::string const too_many_words = "a 1026th word; a word list holds at most 1025 words";
+    std::string const too_many_parts = "template 2 has 22 parts; a template holds at most 21";
+    std::string const too_many_templates = "a 256th template; the file holds at most 255 templates";
+    std::string one_line_templates;
+    for (int n = 0; n < 256; ++n)
+        one_line_templates += "1,t,0,";
+    std::vector<Case> const cases {
+        { "a 1026th word on a line of its own", "Jinmei.sys", words + "\x85\x40\r\n",
+            "Jinmei.sys, line 1026, field 1: " + too_many_words },
+        { "a 1026th word after blank lines", "Jinmei.sys", words + "\r\n\r\n  \x85\x40\r\n",
+            "Jinmei.sys, line 1028, field 1: " + too_many_words },
+        { "a 1026th word, empty, after a comma", "Jinmei.sys", words.substr(0, words.size() - 2) + ",\r\n",
+            "Jinmei.sys, line 1025, field 2: " + too_many_words },
+        // Template 2 begins on line 3.
+        { "a 22nd part", "mofunews.sys", "1\r\nA,0\r\n22\r\n" + numbered_parts(21) + "\x85\x40,0\r\n0\r\n",
+            "mofunews.sys, line 3, field 1: " + too_many_parts },
+        { "a count of 22 over 21 parts and the terminating count", "mofunews.sys",
+            "1\r\nA,0\r\n22\r\n" + numbered_parts(21) + "0\r\n", "mofunews.sys, line 3, field 1: " + too_many_parts },
+        { "a count of 22 after a part on its line", "mofunews.sys", "1,A,0,22\r\n" + numbered_parts(21) + "0\r\n",
+            "mofunews.sys, line 1, field 4: " + too_many_parts },
+        // 256 templates fill lines 1 to 512: the 256th begins on line 511.
+        { "a 256th template before a count that could not be decoded", "mofunews.sys",
+            one_part_templates(256) + "\x85\x40\r\n", "mofunews.sys, line 511, field 1: " + too_many_templates },
+        { "a 256th template before the terminating count", "mofunews.sys", one_part_templates(256) + "0\r\n",
+            "mofunews.sys, line 511, field 1: " + too_many_templates },
+        { "a 256th template after blank lines", "mofunews.sys",
+            one_part_templates(255) + "\r\n\r\n1\r\nt256,0\r\n0\r\n",
+            "mofunews.sys, line 513, field 1: " + too_many_templates },
+        { "256 templates on one line", "mofunews.sys", one_line_templates + "0\r\n",
+            "mofunews.sys, line 1, field 766: " + too_many_templates },
+        // The 256th template is read whole before it is refused.
+        { "a 256th template with a text that could not be decoded", "mofunews.sys",
+            one_part_templates(255) + "1\r\n\x85\x40,0\r\n0\r\n",
+            "mofunews.sys, line 512, field 1: bytes 85 40 at byte 1 of the field are not valid Shift-JIS (code page "
+            "932)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder folder;
+        folder.write(c.file, c.bytes);
+        EXPECT_EQ(load_failure(folder), c.message);
+    }
 }
 
 TEST(NewsDataFiles, AMissingFileOrAFolderInItsPlaceNamesTheWorkingFolder)

@@ -93,6 +93,9 @@ private slots:
         auto window = shown_window(platform::Language::japanese);
         QAccessibleInterface* headline = QAccessible::queryAccessibleInterface(window->label());
         QVERIFY(headline != nullptr);
+        // Shown but not yet ticked: the label holds its placeholder out of sight, and a reader reads nothing.
+        QVERIFY(!window->label()->caption().isEmpty());
+        QCOMPARE(headline->text(QAccessible::Name), QString());
         tick(*window); // the first tick composes
         QCOMPARE(window->label()->caption(), QStringLiteral("first"));
         QCOMPARE(headline->text(QAccessible::Name), QStringLiteral("first"));

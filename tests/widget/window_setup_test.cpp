@@ -137,8 +137,9 @@ private slots:
     {
         DataFolder data("1,hello,0\r\n0\r\n");
         WorkingFolder const working(data.path);
-        // Present but not executable.
-        std::ofstream(data.path / Back::companion_program) << "not a program\n";
+        // Found, as it is executable, but its interpreter is nowhere: the start itself fails.
+        std::ofstream(data.path / Back::companion_program) << "#!/nonexistent/interpreter\n";
+        std::filesystem::permissions(data.path / Back::companion_program, std::filesystem::perms::owner_all);
         auto window = make_window(data.path);
         window->dispatch([&] { window->back().Show(); });
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -148,8 +149,8 @@ private slots:
 
         QCOMPARE(failures.size(), std::size_t { 1 });
         QString const message = QString::fromStdString(failures.front());
-        QVERIFY2(
-            message.contains(Back::companion_program) && message.contains("ermission denied"), qPrintable(message));
+        QVERIFY2(message.contains(Back::companion_program) && message.contains("No such file or directory"),
+            qPrintable(message));
         QVERIFY(window->isVisible());
         QVERIFY(window->control(Picture::launch_pressed)->isVisible());
         QVERIFY(window->ended());

@@ -2,6 +2,7 @@
 and launch buttons, and a missing data file's message box."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -16,6 +17,11 @@ FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
 REPORT = "companion-started.txt"
 
 
+def sparse_file(path):
+    path.write_bytes(b"1,t,0\r\n0\r\n")
+    os.truncate(path, 5 << 30)
+
+
 class ActionsTest(w.WineDesktopTest):
     def test_a_drag_moves_the_window_by_the_pointers_path_and_freezes_the_ticker(self):
         with self.display.start(files=FIXED_TEXT) as program:
@@ -24,27 +30,7 @@ class ActionsTest(w.WineDesktopTest):
             # Away from the corner first, so that no step takes the pointer off the screen.
             self.drag(program, 1, [(200, 150)])
             self.display.xdotool("mouseup", 1)
-            position = self.drag(program, 1, h.DRAG_STEPS)
-
-            frozen = program.shot()
-            self.assertGreaterEqual(h.ink_amount(h.ink_columns(frozen)), 60, "no text in the row to watch")
-            deadline = time.monotonic() + 0.5
-            while time.monotonic() < deadline:
-                if program.shot() != frozen:
-                    self.fail(f"the window changed during a drag: {program.save_shot('wine-drag-not-frozen')}")
-            self.display.xdotool("mouseup", 1)
-            moved = h.poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), h.ACTION_TIMEOUT, 0.01,
-                           "the ticker to go on after the release")
-            shift = h.best_shift(h.ink_columns(frozen), h.ink_columns(moved), 60)
-            self.assertIsNotNone(shift)
-            self.assertEqual(shift[1], 0, "the text changed instead of moving on")
-            self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
-
-            # Released: the pointer no longer takes the window along.
-            pointer = self.display.pointer()
-            self.display.xdotool("mousemove", pointer[0] + 25, pointer[1] + 15)
-            time.sleep(0.3)
-            self.assertEqual(program.geometry().position, position)
+            self.assert_drag_holds_the_ticker(program)
 
     def test_a_move_that_reports_no_button_ends_the_drag(self):
         with self.display.start(files=FIXED_TEXT) as program:
@@ -90,9 +76,7 @@ class ActionsTest(w.WineDesktopTest):
     def test_the_close_button_ends_the_program_with_status_0(self):
         with self.display.start(files=FIXED_TEXT) as program:
             program.wait_window()
-            program.click(*h.center(h.CLOSE))
-            self.assertEqual(program.wait_exit(), 0)
-            self.assertNotIn("mofunews:", program.stderr())
+            self.assert_close_ends_the_program(program)
 
     def test_a_press_on_the_close_button_released_off_it_closes_nothing(self):
         # The click rule is the logic's: the window must hand it the control under the release.
@@ -125,28 +109,46 @@ class ActionsTest(w.WineDesktopTest):
     def test_launch_without_the_companion_is_reported_over_the_pressed_button(self):
         with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
             program.wait_window()
-            program.click(*h.center(h.LAUNCH))
-            box = program.wait_message_box(h.ACTION_TIMEOUT)
-            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-            self.assertEqual(len(lines), 1, lines)
-            self.assertTrue(lines[0].startswith("mofunews: cannot start the companion program"), lines[0])
-            self.assertIn(h.COMPANION, lines[0])
+            box = self.assert_launch_without_companion_is_reported(program)
             # The window still shows, with the launch button pressed, as the Linux build draws it.
             shot = program.save_shot("wine-launch-pressed")
-            goldens = [h.HERE / "golden" / "scale1" / f"launch-pressed{s}.png" for s in ("", "-talking")]
-            mismatch = min(h.image_mismatch(shot, golden) for golden in goldens)
-            self.assertLessEqual(mismatch, 4, f"{shot} differs from {goldens[0]} in {mismatch} pixels")
+            best, mismatch = h.closest_golden(shot, 1, "launch-pressed")
+            golden = h.golden_pair(1, "launch-pressed")[best]
+            self.assertLessEqual(mismatch[best], h.golden_allowance(1),
+                                 f"{shot} differs from {golden} in {mismatch[best]} pixels")
             self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_a_missing_data_file_shows_the_message_box_and_ends_with_status_1(self):
         with self.display.start(files={"Do.sys": None}) as program:
             box = program.wait_message_box(forbid_main_window=True)
             program.save_shot("wine-missing-data-box", self.display.shot(box))
-            lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-            self.assertEqual(len(lines), 1, lines)
-            self.assertIn('cannot open "Do.sys" in the working folder', lines[0])
+            self.assertIn('cannot open "Do.sys" in the working folder', self.assert_one_failure_line(program))
             self.assertEqual(program.dismiss_with_return(box), 1)
             self.assertEqual(program.main_windows(), [])
+
+    def test_what_is_no_regular_file_or_too_large_is_refused_unread(self):
+        # Unix things through drive Z:. Wine shows a pipe as one and a device as a character device;
+        # it names a loop of links by a Windows error code that the C library reads as EINVAL.
+        not_regular = "it is not a regular file but a device, a pipe or a socket"
+        cases = [
+            ("Hinmei.sys", "a pipe with no writer", os.mkfifo, not_regular),
+            ("Jinmei.sys", "a link to /dev/zero", lambda path: path.symlink_to("/dev/zero"), not_regular),
+            ("Syozai.sys", "a loop of links",
+             lambda path: (path.symlink_to(path.name + ".2"), path.with_name(path.name + ".2").symlink_to(path.name)),
+             "Too many levels of symbolic links"),
+            # Sparse: the size is there, the gigabytes are not.
+            ("mofunews.sys", "a file of 5 GiB", sparse_file,
+             "it is 5,368,709,120 bytes long, but a data file may be at most 16,777,216 bytes (16 MiB)"),
+        ]
+        for name, what, make, cause in cases:
+            with self.subTest(file=name, what=what), self.display.start(files={name: make}) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                line = self.assert_one_failure_line(program)
+                self.assertRegex(line, rf'^mofunews: cannot open "{re.escape(name)}" in the working folder'
+                                       rf' Z:\\.*: {re.escape(cause)}$')
+                print(f"\n[wine] {what} as {name}: {line}", flush=True)
+                self.assertEqual(program.dismiss_with_return(box), 1)
+                self.assertEqual(program.main_windows(), [])
 
     def test_a_japanese_user_reads_the_failure_wholly_in_japanese(self):
         # Wine takes the user's language from the C library's locale, which this machine may
@@ -159,12 +161,11 @@ class ActionsTest(w.WineDesktopTest):
                                     env={"LANG": "ja_JP.UTF-8", "LOCPATH": locales}) as program:
                 box = program.wait_message_box(forbid_main_window=True)
                 program.save_shot("wine-missing-data-box-ja", self.display.shot(box))
-                lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-                self.assertEqual(len(lines), 1, lines)
-                self.assertIn("作業フォルダー", lines[0])
-                self.assertIn("「Do.sys」を開けません", lines[0])
-                self.assertIn("ファイルが見つかりません", lines[0])
-                self.assertNotIn("cannot", lines[0])
+                line = self.assert_one_failure_line(program)
+                self.assertIn("作業フォルダー", line)
+                self.assertIn("「Do.sys」を開けません", line)
+                self.assertIn("ファイルが見つかりません", line)
+                self.assertNotIn("cannot", line)
                 self.assertEqual(program.dismiss_with_return(box), 1)
 
 

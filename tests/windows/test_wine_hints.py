@@ -16,10 +16,9 @@ FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
 
 class HintsTest(w.WineDesktopTest):
     def failure_line(self, program, box):
-        lines = [line for line in program.stderr().splitlines() if line.startswith("mofunews:")]
-        self.assertEqual(len(lines), 1, lines)
+        line = self.assert_one_failure_line(program)
         self.assertEqual(program.dismiss_with_return(box), 1)
-        return lines[0]
+        return line
 
     def assert_no_unix_command(self, line):
         for word in UNIX_WORDS:

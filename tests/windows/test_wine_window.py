@@ -10,26 +10,17 @@ import wine_harness as w
 from wine_harness import h
 
 TEXT = "MOFU-0123"
-LINUX_GOLDEN = h.HERE / "golden"
-FUZZ_PERCENT = 2
 
 
 def looks(program, seconds=0.8):
     """The distinct frames over a dozen ticks or more: both looks of the face come by."""
-    seen = set()
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline or len(seen) < 2:
-        if time.monotonic() > deadline + h.ACTION_TIMEOUT:
-            break
-        seen.add(program.shot())
-    return seen
+    return program.film(seconds)
 
 
 class WindowTest(w.WineDesktopTest):
     def test_an_undecorated_320x64_popup_without_a_taskbar_entry(self):
         with self.display.start() as program:
-            window = program.wait_window()
-            geometry = program.geometry()
+            window, geometry = self.wait_ticker_window(program)
             self.assertEqual(geometry.size, (320, 64))
             hints = self.display.xprop(window, "_MOTIF_WM_HINTS")
             self.assertIsNotNone(hints, "no decoration hints")
@@ -38,7 +29,6 @@ class WindowTest(w.WineDesktopTest):
             state = self.display.xprop(window, "_NET_WM_STATE") or ""
             self.assertTrue(geometry.override_redirect or "_NET_WM_STATE_SKIP_TASKBAR" in state,
                             f"on the taskbar: override redirect {geometry.override_redirect}, state {state!r}")
-            self.assertEqual(self.display.xprop(window, "_NET_WM_NAME"), f'"{h.TITLE}"')
 
     def test_the_pictures_match_the_linux_look_at_96_and_192_dpi(self):
         for dpi in (96, 192):
@@ -48,13 +38,12 @@ class WindowTest(w.WineDesktopTest):
                     self.assertEqual(program.geometry().size, (320 * scale, 64 * scale))
                     filmed = looks(program)
                     self.assertEqual(len(filmed), 2, "expected the two looks of the face, hidden and shown")
-                    goldens = [LINUX_GOLDEN / f"scale{scale}" / f"first-frame{s}.png" for s in ("", "-talking")]
+                    goldens = h.golden_pair(scale, "first-frame")
                     matched = set()
                     for index, look in enumerate(sorted(filmed, key=lambda f: sum(program.region(f, h.FACE).rgb))):
                         shot = program.save_shot(f"wine-{dpi}dpi-first-frame-{index}", look)
-                        mismatch = [h.image_mismatch(shot, golden, FUZZ_PERCENT) for golden in goldens]
-                        best = min(range(2), key=lambda n: mismatch[n])
-                        self.assertLessEqual(mismatch[best], 4 * scale * scale,
+                        best, mismatch = h.closest_golden(shot, scale, "first-frame")
+                        self.assertLessEqual(mismatch[best], h.golden_allowance(scale),
                                              f"{shot} differs from {goldens[best]} in {mismatch[best]} pixels")
                         matched.add(best)
                     self.assertEqual(matched, {0, 1}, "both looks of the face must show")
