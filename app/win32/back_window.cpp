@@ -171,7 +171,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
 BackWindow::~BackWindow()
 {
-    release_frame();
+    m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
     if (m_coarse_timer)
@@ -245,38 +245,11 @@ void BackWindow::change_dpi(UINT dpi, RECT const& suggested)
     }
 }
 
-// The frame is composed in memory of this process (a DIB section, no server-side
-// bitmap), kept from paint to paint, and only what changed goes to the screen.
+// The frame is composed in memory, kept from paint to paint, and only what changed goes to the screen.
 void BackWindow::make_frame()
 {
-    release_frame();
     RECT const whole = device_rect(geometry::window, ratio());
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = whole.right;
-    info.bmiHeader.biHeight = -whole.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_frame_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_frame = CreateCompatibleDC(nullptr);
-    if (m_frame_bitmap == nullptr || m_frame == nullptr)
-        throw Failure(message("cannot make the window's picture: {1}", { system_error_text(GetLastError()) }));
-    m_frame_before = SelectObject(m_frame, m_frame_bitmap);
-}
-
-void BackWindow::release_frame()
-{
-    if (m_frame != nullptr) {
-        SelectObject(m_frame, m_frame_before);
-        DeleteDC(m_frame);
-        m_frame = nullptr;
-    }
-    if (m_frame_bitmap != nullptr) {
-        DeleteObject(m_frame_bitmap);
-        m_frame_bitmap = nullptr;
-    }
+    m_frame.make({ whole.right, whole.bottom });
 }
 
 void BackWindow::invalidate(geometry::Rect const& twips) { invalidate_device(device_rect(twips, ratio())); }
@@ -307,7 +280,7 @@ Picture BackWindow::control_at(POINT device) const
 
 void BackWindow::paint(HDC target, RECT const& dirty)
 {
-    HDC const frame = m_frame;
+    HDC const frame = m_frame.dc();
     IntersectClipRect(frame, dirty.left, dirty.top, dirty.right, dirty.bottom);
 
     // Back to front: the background, the label, then every other picture in its order.
@@ -376,8 +349,8 @@ void BackWindow::set_caption(std::string const& text)
     RECT const before = text_span();
     m_caption = wide(text);
     // The font may be made anew for another DPI: none is deleted while the frame holds it.
-    if (m_frame != nullptr)
-        SelectObject(m_frame, GetStockObject(SYSTEM_FONT));
+    if (m_frame.dc() != nullptr)
+        SelectObject(m_frame.dc(), GetStockObject(SYSTEM_FONT));
     HDC const screen = GetDC(nullptr);
     HGDIOBJ const font_before = SelectObject(screen, m_font.at(m_dpi));
     SIZE extent {};

@@ -61,7 +61,6 @@ private:
     void set_dpi(UINT dpi);
     void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
-    void release_frame();
     void paint(HDC target, RECT const& dirty);
     void invalidate(geometry::Rect const& twips);
     // The text's left edge in device pixels; the part of the row it covers; that part
@@ -81,9 +80,7 @@ private:
     bool m_coarse_timer = false; // the system's timer resolution raised for it
     UINT m_dpi = 96;
     std::unique_ptr<Artwork> m_artwork;
-    HDC m_frame = nullptr;
-    HBITMAP m_frame_bitmap = nullptr;
-    HGDIOBJ m_frame_before = nullptr;
+    MemoryPicture m_frame;
     TickerFont m_font;
     std::array<bool, picture_count> m_visible {};
 

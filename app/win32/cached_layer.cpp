@@ -6,9 +6,9 @@
 
 namespace mofu::win32 {
 
-CachedLayer::~CachedLayer() { release(); }
+MemoryPicture::~MemoryPicture() { release(); }
 
-void CachedLayer::make(SIZE size)
+void MemoryPicture::make(SIZE size)
 {
     release();
     BITMAPINFO info {};
@@ -27,7 +27,7 @@ void CachedLayer::make(SIZE size)
     m_size = size;
 }
 
-void CachedLayer::release()
+void MemoryPicture::release()
 {
     if (m_dc != nullptr) {
         SelectObject(m_dc, m_before);
@@ -38,6 +38,7 @@ void CachedLayer::release()
         DeleteObject(m_bitmap);
         m_bitmap = nullptr;
     }
+    m_size = {};
 }
 
 }

@@ -22,21 +22,6 @@ using platform::Language;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class InLanguage {
-public:
-    explicit InLanguage(Language language)
-        : m_before(message_language())
-    {
-        set_message_language(language);
-    }
-    ~InLanguage() { set_message_language(m_before); }
-    InLanguage(InLanguage const&) = delete;
-    InLanguage& operator=(InLanguage const&) = delete;
-
-private:
-    Language m_before;
-};
-
 // Text as UTF-16 bytes; the test texts are ASCII or given as code units.
 std::string utf16(std::u16string const& text, bool little_endian)
 {

@@ -33,22 +33,6 @@ struct EnglishByDefault {
     EnglishByDefault() { set_message_language(Language::english); }
 } const english_by_default;
 
-// The message language for one scope.
-class InLanguage {
-public:
-    explicit InLanguage(Language language)
-        : m_before(message_language())
-    {
-        set_message_language(language);
-    }
-    ~InLanguage() { set_message_language(m_before); }
-    InLanguage(InLanguage const&) = delete;
-    InLanguage& operator=(InLanguage const&) = delete;
-
-private:
-    Language m_before;
-};
-
 std::string replaced(std::string text, std::string const& from, std::string const& to)
 {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -2,6 +2,7 @@
 
 #include "app/toolkit.h"
 #include "core/failure.h"
+#include "core/messages.h"
 #include "core/random_source.h"
 #include "platform/system.h"
 #include "tests/unit/temp_folder.h"
@@ -16,6 +17,22 @@
 #include <vector>
 
 namespace mofu::testing {
+
+// The message language for one scope.
+class InLanguage {
+public:
+    explicit InLanguage(platform::Language language)
+        : m_before(message_language())
+    {
+        set_message_language(language);
+    }
+    ~InLanguage() { set_message_language(m_before); }
+    InLanguage(InLanguage const&) = delete;
+    InLanguage& operator=(InLanguage const&) = delete;
+
+private:
+    platform::Language m_before;
+};
 
 // Draws given in advance; running out is a test failure, not a silent zero.
 class ScriptedRandom final : public RandomSource {
