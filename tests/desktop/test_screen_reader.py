@@ -1,8 +1,6 @@
 """What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
 Orca reads and uses it, on a private session bus with its own accessibility bus."""
 
-import os
-import subprocess
 import time
 import unittest
 

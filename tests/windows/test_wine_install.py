@@ -7,7 +7,6 @@ import contextlib
 import os
 import re
 import subprocess
-import time
 import unittest
 from pathlib import Path
 
