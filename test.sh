@@ -14,16 +14,19 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 
 run_suite() {
     local preset=$1
+    shift
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(nproc)"
+    ctest --preset "$preset" -j "$(nproc)" --output-on-failure "$@"
 }
 
 run_suite logic
 run_suite test
 run_suite sanitize
-run_suite windows
+# Wine now and then fails to start a program at all (seen about once in ten fresh runs, in
+# under 0.1 s): such a test gets a second run, and the first one's output stays in the log.
+run_suite windows --repeat until-pass:2
 # The Wine servers of the build's private prefixes linger a few seconds otherwise.
 cmake/wine-run.sh build/windows/wine --stop
 cmake/wine-run.sh build/windows/tests/windows/wine --stop
