@@ -13,17 +13,22 @@ constexpr bool is_one_button(int button)
 
 }
 
+Control PointerCapture::drop(int button)
+{
+    m_held &= ~button;
+    Control const grabbed = m_grabbed;
+    if (m_held == 0)
+        m_grabbed = Control::other;
+    return grabbed;
+}
+
 void PointerCapture::let_go(int buttons, PointerEvents& events)
 {
     for (int bit = 1; bit <= all_buttons; bit <<= 1) {
         if ((buttons & bit & m_held) == 0)
             continue;
-        m_held &= ~bit;
-        Control const grabbed = m_grabbed;
-        if (m_held == 0)
-            m_grabbed = Control::other;
         // Released who knows where: the strip hears it, a button makes no click of it.
-        if (grabbed == Control::strip)
+        if (drop(bit) == Control::strip)
             events.add({ PointerEvent::Kind::strip_up, bit });
     }
 }
@@ -58,10 +63,7 @@ PointerEvents PointerCapture::release(int button, Control over)
     PointerEvents events;
     if (!is_one_button(button) || (m_held & button) == 0)
         return events;
-    m_held &= ~button;
-    Control const grabbed = m_grabbed;
-    if (m_held == 0)
-        m_grabbed = Control::other;
+    Control const grabbed = drop(button);
     if (grabbed == Control::strip)
         events.add({ PointerEvent::Kind::strip_up, button });
     else if (button == mouse::left && over == grabbed && grabbed == Control::launch)

@@ -60,6 +60,8 @@ public:
 
 private:
     void let_go(int buttons, PointerEvents& events);
+    // Lets go of one held button; returns the control that had the mouse.
+    Control drop(int button);
 
     int m_held = 0;
     Control m_grabbed = Control::other;

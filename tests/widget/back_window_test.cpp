@@ -24,9 +24,8 @@ private slots:
     void clicksReachTheFrontmostVisibleControl()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         auto& back = window->back();
         window->set_timer_interval(0); // ticked by hand, so that no countdown ends mid-test
 
@@ -56,9 +55,8 @@ private slots:
     void theTitleStripDragsTheWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         window->move(200, 300);
         auto* strip = window->windowHandle();
 
@@ -80,9 +78,8 @@ private slots:
     void aBurstOfMovesInOneTurnKeepsTheGrabPointUnderThePointer()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         window->move(200, 300);
         auto* strip = window->control(Picture::title_strip);
         QPoint const grab(40, 4);
@@ -108,9 +105,8 @@ private slots:
     void aMoveThatReportsNoButtonEndsTheDrag()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         window->move(200, 300);
         auto* strip = window->control(Picture::title_strip);
         QTest::mousePress(strip, Qt::RightButton, {}, QPoint(40, 4));
@@ -134,9 +130,8 @@ private slots:
     void aSecondPressSoonAfterAFirstStillDragsTheWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         window->move(200, 300);
         auto& back = window->back();
         auto const tick = [&](int times) {
@@ -187,9 +182,8 @@ private slots:
         QFETCH(int, pressed_look);
         QFETCH(int, mode);
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         auto* control = window->control(static_cast<Picture>(button));
         QPoint const inside = control->rect().center();
 
@@ -206,9 +200,8 @@ private slots:
     void theFirstFrameShowsThePicturesOnly()
     {
         DataFolder data("1,WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
 
         Artwork const art(window->devicePixelRatioF());
         QImage expected = image_of(art.picture(Picture::background));
@@ -246,9 +239,8 @@ private slots:
     void aHugeCaptionKeepsItsWidthAndPaintsItsVisiblePart()
     {
         DataFolder data("0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         std::string const unit = "漢字かなカナABC";
         std::string huge;
         for (int n = 0; n < 200000; ++n)
@@ -274,9 +266,8 @@ private slots:
     void thePicturesAreRenderedForTheScreensRatio()
     {
         DataFolder data("0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         qreal const ratio = window->devicePixelRatioF();
         auto const& pixmap = window->control(Picture::background)->pixmap();
         QCOMPARE(pixmap.devicePixelRatio(), ratio);

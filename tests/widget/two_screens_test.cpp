@@ -20,9 +20,8 @@ private slots:
         QVERIFY2(screens.size() == 2 && screens[0]->devicePixelRatio() != screens[1]->devicePixelRatio(),
             "run with QT_QPA_PLATFORM=offscreen:configfile=two_screens.json");
         DataFolder data("0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         for (QScreen* screen : { screens[1], screens[0], screens[1] }) {
             window->windowHandle()->setScreen(screen);
             window->move(screen->geometry().topLeft() + QPoint(100, 100));

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 
 #include <deque>
 #include <filesystem>
@@ -83,6 +84,16 @@ public:
         failures.clear();
         return std::make_unique<BackWindow>(
             m_random, [this](std::string const& message) { failures.push_back(message); }, folder);
+    }
+
+    // Made, loaded and shown; none when it never came on screen.
+    std::unique_ptr<BackWindow> shown_window(std::filesystem::path const& folder)
+    {
+        auto window = make_window(folder);
+        window->dispatch([&] { window->back().Show(); });
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            return nullptr;
+        return window;
     }
 
     std::vector<std::string> failures;

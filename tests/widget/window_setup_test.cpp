@@ -40,9 +40,8 @@ private slots:
     void theWindowIsAFixedSizeFramelessNormalWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
 
         QCOMPARE(window->size(), QSize(320, 64));
         QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -140,9 +139,8 @@ private slots:
         // Found, as it is executable, but its interpreter is nowhere: the start itself fails.
         std::ofstream(data.path / Back::companion_program) << "#!/nonexistent/interpreter\n";
         std::filesystem::permissions(data.path / Back::companion_program, std::filesystem::perms::owner_all);
-        auto window = make_window(data.path);
-        window->dispatch([&] { window->back().Show(); });
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = shown_window(data.path);
+        QVERIFY(window);
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
         for (int tick = 0; tick < 6; ++tick)
             window->dispatch([&] { window->back().Timer1_Timer(); });
