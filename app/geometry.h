@@ -53,6 +53,8 @@ inline constexpr Rect text_row { 0, 240, 4800, 240 };
 // Each headline starts under the end cap and ends when it has passed the left panel.
 inline constexpr int label_start = pictures[3].rect.left;
 inline constexpr int label_end = pictures[2].rect.right();
+// The part of the row that shows: opaque pictures lie in front of the rest.
+inline constexpr Rect shown_row { label_end, text_row.top, label_start - label_end, text_row.height };
 
 constexpr bool indexed_by_picture()
 {

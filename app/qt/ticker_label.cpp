@@ -62,7 +62,6 @@ void TickerLabel::set_caption(QString const& text)
             m_piece_texts.push_back(std::move(laid_out));
             return std::int64_t { metrics.horizontalAdvance(piece) };
         });
-    m_width = m_pieces.width();
     update(before.united(span_rect(m_left)));
 }
 
@@ -80,10 +79,10 @@ void TickerLabel::set_left(qint64 left)
 // the label, so nothing beneath them is drawn again.
 QRect TickerLabel::span_rect(qint64 left) const
 {
-    constexpr qint64 shown_from = geometry::to_pixels(geometry::label_end);
-    constexpr qint64 shown_to = geometry::to_pixels(geometry::label_start);
+    constexpr qint64 shown_from = geometry::to_pixels(geometry::shown_row.left);
+    constexpr qint64 shown_to = geometry::to_pixels(geometry::shown_row.right());
     qint64 const from = std::clamp<qint64>(left, shown_from, shown_to);
-    qint64 const to = std::clamp<qint64>(left + m_width, shown_from, shown_to);
+    qint64 const to = std::clamp<qint64>(left + m_pieces.width(), shown_from, shown_to);
     return QRect(static_cast<int>(from), 0, static_cast<int>(to - from), row_height);
 }
 
@@ -174,7 +173,7 @@ void TickerLabel::paintEvent(QPaintEvent* event)
     qint64 const dirty_from = static_cast<qint64>(std::floor(event->rect().left() * ratio)) - origin;
     qint64 const dirty_to = static_cast<qint64>(std::ceil((event->rect().right() + 1) * ratio)) - origin;
     qint64 const from = std::max(dirty_from, -overhang);
-    qint64 const to = std::min(dirty_to, to_device(m_width) + overhang);
+    qint64 const to = std::min(dirty_to, to_device(m_pieces.width()) + overhang);
     bool const opaque = testAttribute(Qt::WA_OpaquePaintEvent);
     if (from >= to && !opaque)
         return;

@@ -31,7 +31,7 @@ public:
     // The text's left edge and width, in the window's logical pixels.
     void set_left(qint64 left);
     [[nodiscard]] qint64 left() const { return m_left; }
-    [[nodiscard]] qint64 text_width() const { return m_width; }
+    [[nodiscard]] qint64 text_width() const { return m_pieces.width(); }
 
     // The window's background picture, at the window's ratio: with it the label paints
     // its row whole, opaque, and nothing behind it is painted again when the text moves.
@@ -67,7 +67,6 @@ private:
     qreal m_backdrop_ratio = 0;
     qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for
     qint64 m_left = 0;
-    qint64 m_width = 0;
     int m_text_top = 0;
     int m_overhang = 0; // device pixels a glyph may reach past its run's advance
 };

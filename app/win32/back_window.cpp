@@ -217,6 +217,9 @@ LONG BackWindow::to_device(float twips) const
 
 void BackWindow::set_dpi(UINT dpi)
 {
+    // The font is made anew for another DPI: none is deleted while the frame holds it.
+    if (m_frame.dc() != nullptr)
+        SelectObject(m_frame.dc(), GetStockObject(SYSTEM_FONT));
     m_dpi = dpi == 0 ? 96 : dpi;
     if (m_artwork == nullptr || m_artwork->scale() != ratio())
         m_artwork = std::make_unique<Artwork>(ratio());
@@ -348,9 +351,6 @@ void BackWindow::set_caption(std::string const& text)
 {
     RECT const before = text_span();
     m_caption = wide(text);
-    // The font may be made anew for another DPI: none is deleted while the frame holds it.
-    if (m_frame.dc() != nullptr)
-        SelectObject(m_frame.dc(), GetStockObject(SYSTEM_FONT));
     HDC const screen = GetDC(nullptr);
     HGDIOBJ const font_before = SelectObject(screen, m_font.at(m_dpi));
     SIZE extent {};
@@ -377,13 +377,7 @@ std::int64_t BackWindow::text_x() const { return std::llround(static_cast<double
 
 // The row shows only between the left panel and the end cap, opaque pictures in front
 // of the label: only the part of it the text reaches is drawn again.
-RECT BackWindow::text_span() const
-{
-    RECT const shown = device_rect({ geometry::label_end, geometry::text_row.top,
-                                       geometry::label_start - geometry::label_end, geometry::text_row.height },
-        ratio());
-    return m_strip.span(text_x(), shown);
-}
+RECT BackWindow::text_span() const { return m_strip.span(text_x(), device_rect(geometry::shown_row, ratio())); }
 
 void BackWindow::invalidate_text(RECT const& before)
 {
