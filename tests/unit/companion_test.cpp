@@ -25,18 +25,6 @@ void make_program(TempFolder const& folder, std::string const& file, std::string
 
 std::string const windows_program("MZ\x90\x00", 4);
 
-// In `folder` while it lives: relative PATH entries are relative to it.
-class InFolder {
-public:
-    explicit InFolder(std::filesystem::path const& path) { std::filesystem::current_path(path); }
-    ~InFolder() { std::filesystem::current_path(m_before); }
-    InFolder(InFolder const&) = delete;
-    InFolder& operator=(InFolder const&) = delete;
-
-private:
-    std::filesystem::path m_before = std::filesystem::current_path();
-};
-
 TEST(Companion, TheWorkingFolderComesBeforePath)
 {
     TempFolder folder;
@@ -150,7 +138,7 @@ TEST(Companion, WineIsTakenOnlyFromAnAbsoluteFolderAndOnlyWhenExecutable)
     make_program(folder, "work/bin/wine", "#!/bin/sh\n");
     make_file(folder, "plain/wine", "#!/bin/sh\n", 0644);
     make_program(folder, "real/wine", "#!/bin/sh\n");
-    InFolder const in_folder(folder.path / "work");
+    WorkingFolder const in_folder(folder.path / "work");
 
     auto const start = resolve_program(name, folder.path / "work",
         ".:bin:" + (folder.path / "plain").string() + ":" + (folder.path / "real").string());

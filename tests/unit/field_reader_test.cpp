@@ -285,13 +285,7 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
 {
     TempFolder folder;
     folder.write("Here.sys", "here");
-    struct InFolder {
-        std::filesystem::path before = std::filesystem::current_path();
-        explicit InFolder(std::filesystem::path const& path) { std::filesystem::current_path(path); }
-        ~InFolder() { std::filesystem::current_path(before); }
-        InFolder(InFolder const&) = delete;
-        InFolder& operator=(InFolder const&) = delete;
-    } const in_folder(folder.path);
+    WorkingFolder const in_folder(folder.path);
     EXPECT_EQ(FieldReader({}, "Here.sys").read_text("the word"), "here");
     EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
         with_sample_folder("cannot open \"None.sys\" in the working folder "

@@ -55,27 +55,6 @@ public:
     }
 };
 
-// Makes `folder` the working folder for its scope and restores the one before
-// however the scope ends, a failed QVERIFY's early return included.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(std::filesystem::path const& folder)
-        : m_before(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder()
-    {
-        std::error_code ec;
-        std::filesystem::current_path(m_before, ec);
-    }
-    WorkingFolder(WorkingFolder const&) = delete;
-    WorkingFolder& operator=(WorkingFolder const&) = delete;
-
-private:
-    std::filesystem::path m_before;
-};
-
 // Windows whose failures are collected instead of shown.
 class WindowMaker {
 public:
