@@ -41,13 +41,14 @@ ProgramStart resolve_program(
     std::string const& name, std::filesystem::path const& working_folder, std::string_view path_variable)
 {
     auto const folders = platform::search_folders(path_variable);
+    auto const file = platform::path_from_utf8(name);
     std::filesystem::path found;
-    if (auto local = working_folder / name; platform::is_program_file(local)) {
+    if (auto local = working_folder / file; platform::is_program_file(local)) {
         found = platform::absolute_path(local);
     } else {
         for (auto const& folder : folders) {
-            if (platform::is_program_file(folder / name)) {
-                found = platform::absolute_path(folder / name);
+            if (platform::is_program_file(folder / file)) {
+                found = platform::absolute_path(folder / file);
                 break;
             }
         }

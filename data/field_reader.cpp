@@ -92,7 +92,8 @@ FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
     : m_name(std::move(name))
     , m_buffer(65536)
 {
-    auto const path = folder.empty() ? std::filesystem::path(m_name) : folder / m_name;
+    auto const file = platform::path_from_utf8(m_name);
+    auto const path = folder.empty() ? file : folder / file;
     auto const refused = [&](std::string const& cause) {
         auto const dir = folder.empty() ? platform::working_folder() : platform::absolute_path(folder);
         if (dir.empty())

@@ -67,7 +67,7 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
 std::filesystem::path installed_sample_folder()
 {
 #ifdef MOFUNEWS_INSTALLED_SAMPLE_FOLDER
-    return std::filesystem::path(std::u8string_view(u8"" MOFUNEWS_INSTALLED_SAMPLE_FOLDER));
+    return platform::path_from_utf8(MOFUNEWS_INSTALLED_SAMPLE_FOLDER);
 #else
     return {};
 #endif

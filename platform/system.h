@@ -38,12 +38,11 @@ Language user_language();
 // $LANG): the list counts unless the locale is unset, "C" or "POSIX".
 Language language_from_variables(std::string_view language_list, std::string_view locale);
 
-// A path as UTF-8 text for a message: path::string() may be another code page on Windows.
-inline std::string utf8_of(std::filesystem::path const& path)
-{
-    auto const text = path.u8string();
-    return { text.begin(), text.end() };
-}
+// A path from UTF-8 text, and a path as UTF-8 text for a message, by the system's own conversion:
+// path's from and to narrow or UTF-8 strings go through the C++ library's locale code, a code
+// page of its choosing on Windows and a large share of the Windows executable.
+std::filesystem::path path_from_utf8(std::string_view utf8);
+std::string utf8_of(std::filesystem::path const& path);
 
 // The folder this process works in, absolute; empty when the system cannot tell.
 std::filesystem::path working_folder();

@@ -65,6 +65,11 @@ Cp932Text decode_cp932(std::string_view bytes)
     return { std::move(out), Cp932Text::Fault::none, 0 };
 }
 
+// Paths are bytes here, UTF-8 by the users' locales: nothing to convert.
+std::filesystem::path path_from_utf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string utf8_of(std::filesystem::path const& path) { return path.native(); }
+
 Language user_language()
 {
     auto const variable = [](char const* name) -> std::string_view {

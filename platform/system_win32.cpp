@@ -16,10 +16,6 @@ namespace {
 
 constexpr UINT cp932 = 932;
 
-std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }
-
-// The path of a UTF-8 text, without the narrow code page in between.
-
 std::array<bool, 256> const& lead_bytes()
 {
     static std::array<bool, 256> const table = [] {
@@ -88,6 +84,10 @@ Cp932Text decode_cp932(std::string_view bytes)
     return { utf8_of_wide(wide), Cp932Text::Fault::none, 0 };
 }
 
+std::filesystem::path path_from_utf8(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }
+
+std::string utf8_of(std::filesystem::path const& path) { return utf8_of_wide(path.native()); }
+
 Language user_language()
 {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese : Language::english;
@@ -150,7 +150,7 @@ std::vector<std::filesystem::path> search_folders(std::string_view path_variable
         if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
             entry = entry.substr(1, entry.size() - 2);
         if (!entry.empty())
-            folders.push_back(path_of(entry));
+            folders.push_back(path_from_utf8(entry));
         if (semicolon == std::string_view::npos)
             break;
         path_variable.remove_prefix(semicolon + 1);
