@@ -26,7 +26,11 @@ run_suite test
 run_suite sanitize
 # Wine now and then fails to start a program at all (seen about once in ten fresh runs, in
 # under 0.1 s): such a test gets a second run, and the first one's output stays in the log.
-run_suite windows --repeat until-pass:2
+# Every test the suite lists must have run: one left out (a run cut short, a list read short) is named.
+echo "== windows"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+tests/windows/run-all-listed.py windows -j "$(nproc)" --output-on-failure --repeat until-pass:2
 # The Wine servers of the build's private prefixes linger a few seconds otherwise.
 cmake/wine-run.sh build/windows/wine --stop
 cmake/wine-run.sh build/windows/tests/windows/wine --stop
