@@ -3,6 +3,7 @@
 #include "app/geometry.h"
 #include "app/placement.h"
 #include "app/text_colour.h"
+#include "app/win32/failure_report.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
 #include "core/messages.h"
@@ -456,7 +457,7 @@ void BackWindow::end()
     PostQuitMessage(0);
 }
 
-LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
         auto* const created = reinterpret_cast<CREATESTRUCTW*>(lparam);
@@ -468,7 +469,27 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
     // Unloaded: only the end of the window is still the program's business.
     if (self->m_window == nullptr && message != WM_DESTROY)
         return DefWindowProcW(window, message, wparam, lparam);
-    return self->handle(message, wparam, lparam);
+    // Ended, or a failure's message box up (its loop still brings the window's messages): no
+    // handler runs, so the window neither paints nor drags. A click still does not activate it,
+    // which would hand it to the window manager under Wine.
+    if (self->m_dispatcher.ended() || failure_reported())
+        return message == WM_MOUSEACTIVATE ? MA_NOACTIVATE : DefWindowProcW(window, message, wparam, lparam);
+    // Every message through the one failure path, paint included: an exception must not leave a
+    // window procedure, which the system calls back into (the first paint comes from inside
+    // UpdateWindow, a kernel callback on x64 that no C++ exception crosses to the program).
+    LRESULT result = 0;
+    bool handled = false;
+    self->m_dispatcher.dispatch([&] {
+        try {
+            result = self->handle(message, wparam, lparam);
+        } catch (std::exception const&) {
+            throw;
+        } catch (...) {
+            throw Failure(mofu::message("the program stopped on an error it did not expect"));
+        }
+        handled = true;
+    });
+    return handled ? result : DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)

@@ -1,6 +1,7 @@
 #include "app/main.h"
 #include "app/win32/back_window.h"
 #include "app/win32/failure_report.h"
+#include "core/messages.h"
 
 #include <windows.h>
 
@@ -18,5 +19,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         return window.run();
     } catch (std::exception const& failure) {
         mofu::win32::report_failure(failure.what());
+    } catch (...) {
+        mofu::win32::report_failure(mofu::message("the program stopped on an error it did not expect"));
     }
 }

@@ -4,7 +4,9 @@
 #include "core/failure.h"
 #include "core/messages.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 
 namespace mofu::win32 {
@@ -38,11 +40,14 @@ bool is_proportional_japanese(HDC dc, std::wstring const& face)
     return measured && (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) != 0 && metrics.tmCharSet == SHIFTJIS_CHARSET;
 }
 
-int CALLBACK collect_face(LOGFONTW const* font, TEXTMETRICW const* metrics, DWORD /*type*/, LPARAM into)
+using FaceName = std::array<wchar_t, LF_FACESIZE>;
+
+// Called back by GDI, which no exception may cross: it copies into a fixed buffer, nothing that allocates.
+int CALLBACK collect_face(LOGFONTW const* font, TEXTMETRICW const* metrics, DWORD /*type*/, LPARAM into) noexcept
 {
     // '@' names the same face turned for vertical writing.
     if (font->lfFaceName[0] != L'@' && (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0) {
-        *reinterpret_cast<std::wstring*>(into) = font->lfFaceName;
+        std::copy(std::begin(font->lfFaceName), std::end(font->lfFaceName), reinterpret_cast<FaceName*>(into)->begin());
         return 0;
     }
     return 1;
@@ -57,8 +62,11 @@ std::wstring choose_face()
     // Any installed proportional face with Japanese characters.
     LOGFONTW query {};
     query.lfCharSet = SHIFTJIS_CHARSET;
-    std::wstring found;
-    EnumFontFamiliesExW(dc.get(), &query, collect_face, reinterpret_cast<LPARAM>(&found), 0);
+    FaceName collected {};
+    EnumFontFamiliesExW(dc.get(), &query, collect_face, reinterpret_cast<LPARAM>(&collected), 0);
+    // The face name as GDI wrote it, NUL-terminated within its LF_FACESIZE characters.
+    collected.back() = L'\0';
+    std::wstring const found(collected.data());
     if (!found.empty() && is_proportional_japanese(dc.get(), found))
         return found;
     throw Failure(message("no proportional Japanese font is installed: the headlines need \"{1}\" or a font like it",
