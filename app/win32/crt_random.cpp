@@ -1,5 +1,7 @@
-// The C runtime's rand_s, which libstdc++'s random_device is linked against. mingw-w64's own
-// stand-in finds the system's generator by loading advapi32.dll by bare name; this one imports it.
+// The C runtime's rand_s, which libstdc++'s random_device is linked against. Nothing calls it:
+// random_device comes along with std::filesystem::path, whose object in libstdc++ brings the
+// locale code (the linker keeps every function that has unwind data), and that brings it. mingw-w64's
+// own stand-in imports LoadLibraryW to find the system's generator by bare name; this one imports it.
 #include <windows.h>
 
 #include <ntsecapi.h>
