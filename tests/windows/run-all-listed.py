@@ -18,7 +18,8 @@ def listed(preset):
     """The names of the tests the preset lists, or None with what ctest said when it cannot list them."""
     listing = subprocess.run(["ctest", "--preset", preset, "-N"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                              text=True, check=False)
-    names = re.findall(r"^\s*Test\s+#\d+: (\S+)", listing.stdout, re.MULTILINE)
+    # A name may hold spaces: GoogleTest's parameterized cases end in "  # GetParam() = ...".
+    names = [name.rstrip() for name in re.findall(r"^\s*Test\s+#\d+: (.+)$", listing.stdout, re.MULTILINE)]
     total = re.search(r"^Total Tests: (\d+)$", listing.stdout, re.MULTILINE)
     if listing.returncode != 0 or total is None or int(total.group(1)) != len(names) or not names:
         return None, listing.stdout
