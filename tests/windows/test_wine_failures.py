@@ -16,13 +16,13 @@ UNEXPECTED = "the program stopped on an error it did not expect: "
 
 
 def box_button(display, box):
-    """The screen point of the message box's button, its only control at the bottom right."""
+    """The screen point of the message box's button, its only control at the bottom right, once drawn."""
     image = display.shot(box)
     corner = image.pixel(image.width - 1, image.height - 1)
     points = [(x, y) for y in range(image.height // 2, image.height) for x in range(image.width // 2, image.width)
               if max(abs(a - b) for a, b in zip(image.pixel(x, y), corner)) > 32]
     if not points:
-        raise AssertionError("no button in the bottom right of the message box")
+        return None
     xs, ys = [p[0] for p in points], [p[1] for p in points]
     g = display.geometry(box)
     return g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2
@@ -46,7 +46,7 @@ class FailingPaintTest(w.WineDesktopTest):
                 program.window = windows[0]
                 before = program.geometry().position
                 grab = program.screen_point(*h.STRIP_POINT)
-                button = box_button(self.display, box)
+                button = h.poll(lambda: box_button(self.display, box), h.ACTION_TIMEOUT, 0.05, "the box's button")
                 untouched = self.display.shot(box)
                 self.display.xdotool("mousemove", *grab, "mousedown", 1, "mousemove", grab[0] + 40, grab[1] + 30,
                                      "mousemove", grab[0] + 90, grab[1] + 70, "mouseup", 1,
