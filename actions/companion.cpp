@@ -8,7 +8,7 @@ namespace mofu {
 namespace {
 
 // Every place looked in, in the order of the search, on one line.
-Failure not_found(std::string const& name, std::filesystem::path const& working_folder)
+Failure not_found(std::string const& name, platform::Path const& working_folder)
 {
     auto const fixed = platform::fixed_folders();
     if (fixed.empty())
@@ -38,11 +38,11 @@ Failure not_found(std::string const& name, std::filesystem::path const& working_
 }
 
 ProgramStart resolve_program(
-    std::string const& name, std::filesystem::path const& working_folder, std::string_view path_variable)
+    std::string const& name, platform::Path const& working_folder, std::string_view path_variable)
 {
     auto const folders = platform::search_folders(path_variable);
     auto const file = platform::path_from_utf8(name);
-    std::filesystem::path found;
+    platform::Path found;
     if (auto local = working_folder / file; platform::is_program_file(local)) {
         found = platform::absolute_path(local);
     } else {

@@ -2,7 +2,6 @@
 
 #include "platform/system.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -15,7 +14,7 @@ using platform::ProgramStart;
 // cannot start by itself is started through the loader it needs (wine for a
 // Windows program on Linux). Throws mofu::Failure naming where it looked.
 ProgramStart resolve_program(
-    std::string const& name, std::filesystem::path const& working_folder, std::string_view path_variable);
+    std::string const& name, platform::Path const& working_folder, std::string_view path_variable);
 
 // The same, from this process's working folder and search path.
 ProgramStart resolve_program(std::string const& name);

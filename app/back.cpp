@@ -28,7 +28,7 @@ std::int16_t handler_mask(int buttons) { return static_cast<std::int16_t>(button
 
 }
 
-Back::Back(Toolkit& toolkit, RandomSource& random, std::filesystem::path data_folder)
+Back::Back(Toolkit& toolkit, RandomSource& random, platform::Path data_folder)
     : Back(
         toolkit, random, [folder = std::move(data_folder)](NewsData& news) { load_news(news, folder); },
         [](std::string const& name) { return resolve_program(name); })

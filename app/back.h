@@ -11,7 +11,6 @@
 #include "ticker/talking_scroll.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -30,7 +29,7 @@ public:
 
     // The news from `data_folder` (the working folder when empty), the companion
     // from the working folder and the search path.
-    Back(Toolkit& toolkit, RandomSource& random, std::filesystem::path data_folder = {});
+    Back(Toolkit& toolkit, RandomSource& random, platform::Path data_folder = {});
     // The news and the companion from elsewhere.
     Back(Toolkit& toolkit, RandomSource& random, NewsLoader load, ProgramFinder find_program);
 

@@ -130,7 +130,7 @@ public:
 
         // A generator the loader refuses, or reads short, would make the figures meaningless.
         auto data = std::make_unique<mofu::NewsData>();
-        mofu::load_news(*data, folder);
+        mofu::load_news(*data, mofu::testing::path_of(folder));
         if (data->msg_num != mofu::NewsData::template_capacity - 1
             || data->word_max[3] != mofu::NewsData::words_per_list - 1)
             throw std::runtime_error("the generated data is not the largest the loader takes");
@@ -170,7 +170,7 @@ void Load(benchmark::State& state)
     for (auto _ : state) {
         // A fresh table each time, as at start-up: reused strings would hide their allocations.
         auto data = std::make_unique<mofu::NewsData>();
-        mofu::load_news(*data, folder);
+        mofu::load_news(*data, mofu::testing::path_of(folder));
         benchmark::DoNotOptimize(data->msg_num);
     }
     state.SetBytesProcessed(state.iterations() * bytes_in(folder));
@@ -208,7 +208,7 @@ void Decode(benchmark::State& state)
 void Compose(benchmark::State& state)
 {
     auto const news = std::make_unique<mofu::NewsData>();
-    mofu::load_news(*news, folder_of(state.range(0)));
+    mofu::load_news(*news, mofu::testing::path_of(folder_of(state.range(0))));
     mofu::ClockRandom random;
     random.seed_from_clock();
     mofu::HeadlineComposer composer;

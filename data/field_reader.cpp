@@ -88,7 +88,7 @@ constexpr unsigned char dos_end_of_file = 0x1A;
 
 }
 
-FieldReader::FieldReader(std::filesystem::path const& folder, std::string name)
+FieldReader::FieldReader(platform::Path const& folder, std::string name)
     : m_name(std::move(name))
     , m_buffer(65536)
 {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/path.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ public:
     static constexpr std::uintmax_t max_file_size = std::uintmax_t { 16 } << 20;
 
     // Opens `name` in `folder` (the working folder when empty).
-    FieldReader(std::filesystem::path const& folder, std::string name);
+    FieldReader(platform::Path const& folder, std::string name);
     ~FieldReader();
     FieldReader(FieldReader const&) = delete;
     FieldReader& operator=(FieldReader const&) = delete;

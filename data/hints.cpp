@@ -64,7 +64,7 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
         { name, source });
 }
 
-std::filesystem::path installed_sample_folder()
+platform::Path installed_sample_folder()
 {
 #ifdef MOFUNEWS_INSTALLED_SAMPLE_FOLDER
     return platform::path_from_utf8(MOFUNEWS_INSTALLED_SAMPLE_FOLDER);
@@ -73,10 +73,9 @@ std::filesystem::path installed_sample_folder()
 #endif
 }
 
-std::string with_sample_folder(
-    std::string failure, std::filesystem::path const& folder, std::filesystem::path const& sample_folder)
+std::string with_sample_folder(std::string failure, platform::Path const& folder, platform::Path const& sample_folder)
 {
-    if (sample_folder.empty() || folder.lexically_normal() == sample_folder.lexically_normal())
+    if (sample_folder.empty() || folder.normal() == sample_folder.normal())
         return failure;
     return message("{1}; the sample data that comes with the program is in {2}, and its menu entry starts it there",
         { failure, platform::utf8_of(sample_folder) });

@@ -2,7 +2,6 @@
 
 #include "platform/system.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +21,12 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
 
 // Where the installed program's sample data is, known from the install prefix when the
 // program was built; empty where the data lies beside the program instead (Windows).
-std::filesystem::path installed_sample_folder();
+platform::Path installed_sample_folder();
 
 // `failure`, for a data file missing in `folder`, with where `sample_folder` is and that the
 // menu entry starts the program there: a first try from a terminal runs it elsewhere. As it
 // stands when `sample_folder` is unknown or is `folder`.
-std::string with_sample_folder(std::string failure, std::filesystem::path const& folder,
-    std::filesystem::path const& sample_folder = installed_sample_folder());
+std::string with_sample_folder(
+    std::string failure, platform::Path const& folder, platform::Path const& sample_folder = installed_sample_folder());
 
 }

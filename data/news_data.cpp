@@ -15,7 +15,7 @@ std::string part_name(int i, int j)
     return message("part {1} of template {2}", { std::to_string(j + 1), std::to_string(i + 1) });
 }
 
-void load_word_list(NewsData& data, int i, std::filesystem::path const& folder)
+void load_word_list(NewsData& data, int i, platform::Path const& folder)
 {
     std::string const filename = NewsData::word_files[static_cast<std::size_t>(i)];
     FieldReader file(folder, filename);
@@ -50,7 +50,7 @@ void check_slot(FieldReader const& file, news_part const& part, int i, int j)
                 { part_name(i, j), std::to_string(part.slot) }));
 }
 
-void load_templates(NewsData& data, std::filesystem::path const& folder)
+void load_templates(NewsData& data, platform::Path const& folder)
 {
     FieldReader file(folder, NewsData::template_file);
     int i = 0;
@@ -90,7 +90,7 @@ void load_templates(NewsData& data, std::filesystem::path const& folder)
 
 }
 
-void load_news(NewsData& data, std::filesystem::path const& folder)
+void load_news(NewsData& data, platform::Path const& folder)
 {
     for (int i = 0; i < NewsData::list_count; ++i)
         load_word_list(data, i, folder);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/path.h"
+
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace mofu {
@@ -35,6 +36,6 @@ struct NewsData {
 
 // Reads the five data files from `folder` (the working folder when empty) into `data`.
 // Throws mofu::Failure naming the file, the line and field, and the cause.
-void load_news(NewsData& data, std::filesystem::path const& folder = {});
+void load_news(NewsData& data, platform::Path const& folder = {});
 
 }

@@ -213,7 +213,7 @@ std::string load(NewsData& news, std::string_view input)
 {
     write_files(input);
     try {
-        mofu::load_news(news, folder());
+        mofu::load_news(news, mofu::testing::path_of(folder()));
     } catch (mofu::Failure const& failure) {
         std::string message = failure.what();
         if (message.empty() || !starts_with_a_file_name(message))

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/path.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,18 +39,16 @@ Language user_language();
 // $LANG): the list counts unless the locale is unset, "C" or "POSIX".
 Language language_from_variables(std::string_view language_list, std::string_view locale);
 
-// A path from UTF-8 text, and a path as UTF-8 text for a message, by the system's own conversion:
-// path's from and to narrow or UTF-8 strings go through the C++ library's locale code, a code
-// page of its choosing on Windows and a large share of the Windows executable.
-std::filesystem::path path_from_utf8(std::string_view utf8);
-std::string utf8_of(std::filesystem::path const& path);
+// A path from UTF-8 text, and a path as UTF-8 text for a message, by the system's own conversion.
+Path path_from_utf8(std::string_view utf8);
+std::string utf8_of(Path const& path);
 
 // The folder this process works in, absolute; empty when the system cannot tell.
-std::filesystem::path working_folder();
+Path working_folder();
 // `path` made absolute against the working folder; empty when the system cannot tell.
-std::filesystem::path absolute_path(std::filesystem::path const& path);
+Path absolute_path(Path const& path);
 // True for a folder that exists.
-bool is_folder(std::filesystem::path const& path);
+bool is_folder(Path const& path);
 
 // A file opened for reading bytes, or why it was not.
 struct OpenedFile {
@@ -63,18 +62,18 @@ struct OpenedFile {
 
 // Opens a regular file for reading bytes. Anything else in its place (a pipe, a device,
 // a socket) is refused without waiting on it: opening a pipe with no writer blocks for good.
-OpenedFile open_regular_file(std::filesystem::path const& path);
+OpenedFile open_regular_file(Path const& path);
 
 // The folders a program named without one is looked for in, in order, from a
 // search-path variable's value ($PATH here, %PATH% on Windows), after fixed_folders().
-std::vector<std::filesystem::path> search_folders(std::string_view path_variable);
+std::vector<Path> search_folders(std::string_view path_variable);
 
 // The folders searched before the search path's, in order, with what each is: on
 // Windows the program's own folder and the system folders, on POSIX systems none.
 struct FixedFolder {
     enum class Role { program, system };
     Role role;
-    std::filesystem::path folder;
+    Path folder;
 };
 std::vector<FixedFolder> fixed_folders();
 
@@ -83,16 +82,16 @@ std::string path_variable();
 
 // True for a file that the system may start as a program, by itself or through the loader
 // it needs here (on Linux an executable, or a Windows program, executable or not).
-bool is_program_file(std::filesystem::path const& path);
+bool is_program_file(Path const& path);
 
 // How a found program file is started: itself, or through the loader it needs here
 // (a Windows program through wine, an executable in an absolute folder of `folders`).
 struct ProgramStart {
-    std::filesystem::path program;
+    Path program;
     std::vector<std::string> arguments;
     // The loader the program needs and `folders` lack ("wine"): it cannot be started.
     std::string missing_loader = {};
 };
-ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders);
+ProgramStart start_of(Path const& program, std::vector<Path> const& folders);
 
 }

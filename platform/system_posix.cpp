@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iconv.h>
 #include <memory>
@@ -30,17 +31,17 @@ iconv_t cp932_converter()
 }
 
 // The "MZ" that every Windows program begins with.
-bool is_windows_program(std::filesystem::path const& path)
+bool is_windows_program(Path const& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path.native(), std::ios::binary);
     char magic[2] {};
     return file.read(magic, 2) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
-bool is_executable_file(std::filesystem::path const& path)
+bool is_executable_file(Path const& path)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+    return std::filesystem::is_regular_file(path.native(), ec) && access(path.c_str(), X_OK) == 0;
 }
 
 }
@@ -66,9 +67,9 @@ Cp932Text decode_cp932(std::string_view bytes)
 }
 
 // Paths are bytes here, UTF-8 by the users' locales: nothing to convert.
-std::filesystem::path path_from_utf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+Path path_from_utf8(std::string_view utf8) { return std::string(utf8); }
 
-std::string utf8_of(std::filesystem::path const& path) { return path.native(); }
+std::string utf8_of(Path const& path) { return path.native(); }
 
 Language user_language()
 {
@@ -86,7 +87,7 @@ Language user_language()
     return language_from_variables(variable("LANGUAGE"), locale);
 }
 
-OpenedFile open_regular_file(std::filesystem::path const& path)
+OpenedFile open_regular_file(Path const& path)
 {
     using Refusal = OpenedFile::Refusal;
     // Asked before opening: opening a device may act on it, and open() refuses a socket
@@ -121,15 +122,15 @@ OpenedFile open_regular_file(std::filesystem::path const& path)
     return { file, Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
 }
 
-std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+std::vector<Path> search_folders(std::string_view path_variable)
 {
-    std::vector<std::filesystem::path> folders;
+    std::vector<Path> folders;
     while (!path_variable.empty()) {
         auto const colon = path_variable.find(':');
         auto const entry = path_variable.substr(0, colon);
         // An empty entry means the working folder, which is searched first anyway.
         if (!entry.empty())
-            folders.emplace_back(entry);
+            folders.emplace_back(std::string(entry));
         if (colon == std::string_view::npos)
             break;
         path_variable.remove_prefix(colon + 1);
@@ -143,42 +144,43 @@ std::string path_variable()
     return value != nullptr ? value : "";
 }
 
-std::filesystem::path working_folder()
+Path working_folder()
 {
     std::error_code ec;
     auto folder = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path() : folder;
+    return ec ? Path() : Path(folder.native());
 }
 
-std::filesystem::path absolute_path(std::filesystem::path const& path)
+Path absolute_path(Path const& path)
 {
     std::error_code ec;
-    auto absolute = std::filesystem::absolute(path, ec);
-    return ec ? std::filesystem::path() : absolute;
+    auto absolute = std::filesystem::absolute(path.native(), ec);
+    return ec ? Path() : Path(absolute.native());
 }
 
-bool is_folder(std::filesystem::path const& path)
+bool is_folder(Path const& path)
 {
     std::error_code ec;
-    return std::filesystem::is_directory(path, ec);
+    return std::filesystem::is_directory(path.native(), ec);
 }
 
-bool is_program_file(std::filesystem::path const& path)
+bool is_program_file(Path const& path)
 {
     // A Windows program counts without an execute bit, which an unzipped .exe seldom has: wine starts it.
     std::error_code ec;
-    return is_executable_file(path) || (std::filesystem::is_regular_file(path, ec) && is_windows_program(path));
+    return is_executable_file(path)
+        || (std::filesystem::is_regular_file(path.native(), ec) && is_windows_program(path));
 }
 
-ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& folders)
+ProgramStart start_of(Path const& program, std::vector<Path> const& folders)
 {
     if (is_windows_program(program)) {
         for (auto const& folder : folders) {
             // A relative entry would find a "wine" in whatever folder the toy starts in, the data folder too.
-            if (!folder.is_absolute())
+            if (!std::filesystem::path(folder.native()).is_absolute())
                 continue;
             if (auto wine = folder / "wine"; is_executable_file(wine))
-                return { wine, { program.string() } };
+                return { wine, { program.native() } };
         }
         return { program, {}, "wine" };
     }

@@ -84,16 +84,16 @@ Cp932Text decode_cp932(std::string_view bytes)
     return { utf8_of_wide(wide), Cp932Text::Fault::none, 0 };
 }
 
-std::filesystem::path path_from_utf8(std::string_view utf8) { return std::filesystem::path(wide_of(utf8)); }
+Path path_from_utf8(std::string_view utf8) { return wide_of(utf8); }
 
-std::string utf8_of(std::filesystem::path const& path) { return utf8_of_wide(path.native()); }
+std::string utf8_of(Path const& path) { return utf8_of_wide(path.native()); }
 
 Language user_language()
 {
     return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Language::japanese : Language::english;
 }
 
-OpenedFile open_regular_file(std::filesystem::path const& path)
+OpenedFile open_regular_file(Path const& path)
 {
     std::FILE* file = _wfopen(path.c_str(), L"rb");
     if (file == nullptr) {
@@ -124,7 +124,7 @@ std::vector<FixedFolder> fixed_folders()
             break;
         if (got < module.size()) {
             module.resize(got);
-            folders.push_back({ FixedFolder::Role::program, std::filesystem::path(module).parent_path() });
+            folders.push_back({ FixedFolder::Role::program, Path(module).parent() });
             break;
         }
         module.resize(module.size() * 2);
@@ -138,9 +138,9 @@ std::vector<FixedFolder> fixed_folders()
     return folders;
 }
 
-std::vector<std::filesystem::path> search_folders(std::string_view path_variable)
+std::vector<Path> search_folders(std::string_view path_variable)
 {
-    std::vector<std::filesystem::path> folders;
+    std::vector<Path> folders;
     for (auto const& fixed : fixed_folders())
         folders.push_back(fixed.folder);
     while (!path_variable.empty()) {
@@ -169,9 +169,7 @@ std::string path_variable()
     return utf8_of_wide(value);
 }
 
-// The Win32 calls rather than std::filesystem's operations, which bring a megabyte-sized
-// share of the C++ library's locale and stream code into the executable.
-std::filesystem::path working_folder()
+Path working_folder()
 {
     DWORD const size = GetCurrentDirectoryW(0, nullptr);
     if (size == 0)
@@ -184,7 +182,7 @@ std::filesystem::path working_folder()
     return folder;
 }
 
-std::filesystem::path absolute_path(std::filesystem::path const& path)
+Path absolute_path(Path const& path)
 {
     std::wstring const& relative = path.native();
     DWORD const size = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
@@ -198,26 +196,26 @@ std::filesystem::path absolute_path(std::filesystem::path const& path)
     return absolute;
 }
 
-bool is_folder(std::filesystem::path const& path)
+bool is_folder(Path const& path)
 {
     DWORD const attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool is_program_file(std::filesystem::path const& path)
+bool is_program_file(Path const& path)
 {
     // Started without a shell, so only what CreateProcessW runs by itself.
-    std::wstring extension = path.extension().wstring();
+    std::wstring const name = path.file_name().native();
+    // The extension, as a name that only starts with a dot has none.
+    auto const dot = name.rfind(L'.');
+    std::wstring extension = dot == std::wstring::npos || dot == 0 ? std::wstring() : name.substr(dot);
     std::transform(extension.begin(), extension.end(), extension.begin(), [](wchar_t c) { return std::towlower(c); });
     DWORD const attributes = GetFileAttributesW(path.c_str());
     return (extension == L".exe" || extension == L".com") && attributes != INVALID_FILE_ATTRIBUTES
         && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-ProgramStart start_of(std::filesystem::path const& program, std::vector<std::filesystem::path> const& /*folders*/)
-{
-    return { program, {} };
-}
+ProgramStart start_of(Path const& program, std::vector<Path> const& /*folders*/) { return { program, {} }; }
 
 Family system_family() { return Family::windows; }
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mapfile -t logic < <(git ls-files --cached --others --exclude-standard \
-    'core/*' 'app/*.h' 'app/*.cpp' 'data/*' 'ticker/*' 'actions/*' 'platform/system.h' \
+    'core/*' 'app/*.h' 'app/*.cpp' 'data/*' 'ticker/*' 'actions/*' 'platform/system.h' 'platform/path.h' \
     | grep -v '^app/.*/' | sort -u)
 status=0
 check() {

@@ -78,7 +78,7 @@ std::string start_failure_cause(QString const& reason)
 
 }
 
-BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder)
+BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform::Path data_folder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     , m_dispatcher(*this, std::move(on_failure))
     , m_compositor_moves(compositor_moves_windows())
@@ -167,14 +167,14 @@ void BackWindow::set_window_top(float twips) { move(pos().x(), to_pixels(twips))
 void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
 {
     QProcess process;
-    process.setProgram(QString::fromStdString(start.program.string()));
+    process.setProgram(QString::fromStdString(platform::utf8_of(start.program)));
     QStringList arguments;
     for (auto const& argument : start.arguments)
         arguments << QString::fromStdString(argument);
     process.setArguments(arguments);
     if (!process.startDetached())
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
-            { name, start.program.string(), start_failure_cause(process.errorString()) }));
+            { name, platform::utf8_of(start.program), start_failure_cause(process.errorString()) }));
 }
 
 void BackWindow::unload()

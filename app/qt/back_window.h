@@ -23,7 +23,7 @@ class BackWindow final : public QWidget, public Toolkit {
 public:
     using FailureHandler = Dispatcher::FailureHandler;
 
-    BackWindow(RandomSource& random, FailureHandler on_failure, std::filesystem::path data_folder = {});
+    BackWindow(RandomSource& random, FailureHandler on_failure, platform::Path data_folder = {});
     ~BackWindow() override;
 
     [[nodiscard]] Back& back() { return *m_back; }

@@ -422,7 +422,7 @@ void BackWindow::set_window_top(float twips)
 
 void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
 {
-    std::wstring const program = start.program.wstring();
+    std::wstring const program = start.program.native();
     // No shell and no arguments: the command line is the program's own path.
     std::wstring command_line = L"\"" + program + L"\"";
     STARTUPINFOW startup {};

@@ -31,10 +31,10 @@ TEST(Companion, TheWorkingFolderComesBeforePath)
     make_program(folder, std::string("work/") + name, "#!/bin/sh\n");
     make_program(folder, std::string("bin/") + name, "#!/bin/sh\n");
 
-    auto const start = resolve_program(name, folder.path / "work", (folder.path / "bin").string());
+    auto const start = resolve_program(name, path_of(folder.path / "work"), (folder.path / "bin").string());
 
-    EXPECT_EQ(start.program, folder.path / "work" / name);
-    EXPECT_TRUE(start.program.is_absolute());
+    EXPECT_EQ(fs_path(start.program), folder.path / "work" / name);
+    EXPECT_TRUE(fs_path(start.program).is_absolute());
     EXPECT_TRUE(start.arguments.empty());
 }
 
@@ -47,9 +47,9 @@ TEST(Companion, PathIsSearchedInOrderWhenTheWorkingFolderHasNone)
     std::string const path = "::" + (folder.path / "first").string() + ":" + (folder.path / "second").string() + ":"
         + (folder.path / "third").string();
 
-    auto const start = resolve_program(name, folder.path / "work", path);
+    auto const start = resolve_program(name, path_of(folder.path / "work"), path);
 
-    EXPECT_EQ(start.program, folder.path / "second" / name);
+    EXPECT_EQ(fs_path(start.program), folder.path / "second" / name);
 }
 
 TEST(Companion, AWindowsProgramRunsThroughWineAndCannotRunWithoutIt)
@@ -58,15 +58,15 @@ TEST(Companion, AWindowsProgramRunsThroughWineAndCannotRunWithoutIt)
     make_program(folder, std::string("work/") + name, std::string("MZ\x90\x00", 4));
     // Without wine it cannot start at all: said so, rather than the system's "permission denied".
     std::string const without_wine
-        = failure_of([&] { resolve_program(name, folder.path / "work", (folder.path / "bin").string()); });
+        = failure_of([&] { resolve_program(name, path_of(folder.path / "work"), (folder.path / "bin").string()); });
     EXPECT_EQ(without_wine,
         "cannot start the companion program \"mofu_ver1.0.exe\" (" + (folder.path / "work" / name).string()
             + "): it is a Windows program, which needs wine to run here, and wine is in none of the folders of PATH; "
               "install wine (on Debian: sudo apt-get install wine)");
 
     make_program(folder, "bin/wine", "#!/bin/sh\n");
-    auto const with_wine = resolve_program(name, folder.path / "work", (folder.path / "bin").string());
-    EXPECT_EQ(with_wine.program, folder.path / "bin" / "wine");
+    auto const with_wine = resolve_program(name, path_of(folder.path / "work"), (folder.path / "bin").string());
+    EXPECT_EQ(fs_path(with_wine.program), folder.path / "bin" / "wine");
     EXPECT_EQ(with_wine.arguments, (std::vector<std::string> { (folder.path / "work" / name).string() }));
 }
 
@@ -75,7 +75,7 @@ TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
     TempFolder folder;
     std::filesystem::create_directories(folder.path / "work" / name); // a folder is not a program
     try {
-        resolve_program(name, folder.path / "work", "/nowhere:/nothing");
+        resolve_program(name, path_of(folder.path / "work"), "/nowhere:/nothing");
         FAIL() << "a missing program must fail";
     } catch (Failure const& failure) {
         std::string const message = failure.what();
@@ -118,11 +118,12 @@ TEST(Companion, OnlyAProgramIsTakenAndTheSearchGoesOnPastAnythingElse)
             std::string const path = (folder.path / "early").string() + ":" + (folder.path / "later").string() + ":"
                 + (folder.path / "tools").string();
 
-            auto const start = resolve_program(name, folder.path / "work", path);
+            auto const start = resolve_program(name, path_of(folder.path / "work"), path);
 
             // A Windows program is started through wine, as its argument.
             auto const expected = c.taken ? folder.path / first / name : folder.path / "later" / name;
-            EXPECT_EQ(start.arguments.empty() ? start.program : std::filesystem::path(start.arguments.at(0)), expected);
+            EXPECT_EQ(start.arguments.empty() ? fs_path(start.program) : std::filesystem::path(start.arguments.at(0)),
+                expected);
         }
     }
 }
@@ -140,10 +141,10 @@ TEST(Companion, WineIsTakenOnlyFromAnAbsoluteFolderAndOnlyWhenExecutable)
     make_program(folder, "real/wine", "#!/bin/sh\n");
     WorkingFolder const in_folder(folder.path / "work");
 
-    auto const start = resolve_program(name, folder.path / "work",
+    auto const start = resolve_program(name, path_of(folder.path / "work"),
         ".:bin:" + (folder.path / "plain").string() + ":" + (folder.path / "real").string());
 
-    EXPECT_EQ(start.program, folder.path / "real" / "wine");
+    EXPECT_EQ(fs_path(start.program), folder.path / "real" / "wine");
     EXPECT_EQ(start.arguments, (std::vector<std::string> { (folder.path / "work" / name).string() }));
 }
 

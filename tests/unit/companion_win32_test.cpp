@@ -21,7 +21,8 @@ void make_file(TempFolder const& folder, std::string const& file, std::string co
     folder.write(file, bytes);
 }
 
-std::string text_of(std::filesystem::path const& path) { return platform::utf8_of(path); }
+std::string text_of(platform::Path const& path) { return platform::utf8_of(path); }
+std::string text_of(std::filesystem::path const& path) { return text_of(path_of(path)); }
 
 TEST(CompanionWindows, TheWorkingFolderComesBeforePath)
 {
@@ -29,10 +30,10 @@ TEST(CompanionWindows, TheWorkingFolderComesBeforePath)
     make_file(folder, std::string("work/") + name);
     make_file(folder, std::string("bin/") + name);
 
-    auto const start = resolve_program(name, folder.path / "work", text_of(folder.path / "bin"));
+    auto const start = resolve_program(name, path_of(folder.path / "work"), text_of(folder.path / "bin"));
 
-    EXPECT_EQ(start.program, folder.path / "work" / name);
-    EXPECT_TRUE(start.program.is_absolute());
+    EXPECT_EQ(fs_path(start.program), folder.path / "work" / name);
+    EXPECT_TRUE(fs_path(start.program).is_absolute());
     EXPECT_TRUE(start.arguments.empty());
 }
 
@@ -48,9 +49,9 @@ TEST(CompanionWindows, PathIsSplitOnSemicolonsAndSearchedInOrder)
     path += text_of(folder.path / "third");
     ASSERT_EQ(text_of(folder.path).at(1), ':') << "a Windows temporary folder has a drive letter";
 
-    auto const start = resolve_program(name, folder.path / "work", path);
+    auto const start = resolve_program(name, path_of(folder.path / "work"), path);
 
-    EXPECT_EQ(start.program, folder.path / "second" / name);
+    EXPECT_EQ(fs_path(start.program), folder.path / "second" / name);
 }
 
 TEST(CompanionWindows, OnlyProgramFilesAreStartedAndNeverThroughALoader)
@@ -63,30 +64,30 @@ TEST(CompanionWindows, OnlyProgramFilesAreStartedAndNeverThroughALoader)
     make_file(folder, std::string("second/") + "MOFU_VER1.0.EXE");
     std::string const path = text_of(folder.path / "first") + ";" + text_of(folder.path / "second");
 
-    auto const start = resolve_program(name, folder.path / "work", path);
+    auto const start = resolve_program(name, path_of(folder.path / "work"), path);
 
-    EXPECT_EQ(start.program, folder.path / "second" / name);
+    EXPECT_EQ(fs_path(start.program), folder.path / "second" / name);
     EXPECT_TRUE(start.arguments.empty());
-    EXPECT_FALSE(platform::is_program_file(folder.path / "first" / "mofu_ver1.0"));
-    EXPECT_TRUE(platform::is_program_file(folder.path / "first" / "wine.exe"));
-    EXPECT_FALSE(platform::is_program_file(folder.path / "work" / name));
+    EXPECT_FALSE(platform::is_program_file(path_of(folder.path / "first" / "mofu_ver1.0")));
+    EXPECT_TRUE(platform::is_program_file(path_of(folder.path / "first" / "wine.exe")));
+    EXPECT_FALSE(platform::is_program_file(path_of(folder.path / "work" / name)));
 }
 
 TEST(CompanionWindows, TheProgramsOwnAndTheSystemFoldersComeBeforePath)
 {
     auto const folders = platform::search_folders("C:\\first;D:\\second");
     ASSERT_GE(folders.size(), 4U);
-    EXPECT_TRUE(std::filesystem::exists(folders[0] / "unit_tests.exe")) << text_of(folders[0]);
-    EXPECT_EQ(folders[folders.size() - 2], std::filesystem::path("C:\\first"));
-    EXPECT_EQ(folders.back(), std::filesystem::path("D:\\second"));
-    EXPECT_TRUE(std::filesystem::exists(folders[1] / "kernel32.dll")) << text_of(folders[1]);
+    EXPECT_TRUE(std::filesystem::exists(fs_path(folders[0]) / "unit_tests.exe")) << text_of(folders[0]);
+    EXPECT_EQ(fs_path(folders[folders.size() - 2]), std::filesystem::path("C:\\first"));
+    EXPECT_EQ(fs_path(folders.back()), std::filesystem::path("D:\\second"));
+    EXPECT_TRUE(std::filesystem::exists(fs_path(folders[1]) / "kernel32.dll")) << text_of(folders[1]);
 }
 
 TEST(CompanionWindows, AMissingProgramNamesWhereItWasLookedFor)
 {
     TempFolder folder;
     std::string const path = "C:\\nowhere;D:\\nothing";
-    std::string const message = failure_of([&] { resolve_program(name, folder.path, path); });
+    std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path), path); });
     EXPECT_NE(message.find(name), std::string::npos) << message;
     EXPECT_NE(message.find(text_of(folder.path)), std::string::npos) << message;
     // One readable line: where it looked, not the whole search path.
@@ -97,7 +98,7 @@ TEST(CompanionWindows, AMissingProgramNamesWhereItWasLookedFor)
 TEST(CompanionWindows, AMissingProgramNamesEveryPlaceInTheOrderOfTheSearchOnOneLine)
 {
     TempFolder folder;
-    std::string const message = failure_of([&] { resolve_program(name, folder.path, "C:\\nowhere"); });
+    std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path), "C:\\nowhere"); });
     auto const fixed = platform::fixed_folders();
     ASSERT_EQ(fixed.size(), 3U);
     std::vector<std::string> const places {
@@ -114,7 +115,7 @@ TEST(CompanionWindows, AMissingProgramNamesEveryPlaceInTheOrderOfTheSearchOnOneL
     }
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(fixed[0].role, platform::FixedFolder::Role::program);
-    EXPECT_TRUE(std::filesystem::exists(fixed[0].folder / "unit_tests.exe")) << text_of(fixed[0].folder);
+    EXPECT_TRUE(std::filesystem::exists(fs_path(fixed[0].folder) / "unit_tests.exe")) << text_of(fixed[0].folder);
 }
 
 }

@@ -45,7 +45,7 @@ std::vector<Field> read_fields(std::string const& bytes)
 {
     TempFolder folder;
     folder.write(file_name, bytes);
-    FieldReader reader(folder.path, file_name);
+    FieldReader reader(path_of(folder.path), file_name);
     std::vector<Field> fields;
     while (!reader.at_end()) {
         std::string text = reader.read_text("the field");
@@ -66,7 +66,7 @@ std::int16_t read_one_number(std::string const& bytes)
 {
     TempFolder folder;
     folder.write(file_name, bytes);
-    FieldReader reader(folder.path, file_name);
+    FieldReader reader(path_of(folder.path), file_name);
     return reader.read_int16("the count");
 }
 
@@ -266,7 +266,7 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         folder.write(file_name, c.bytes);
-        FieldReader reader(folder.path, file_name);
+        FieldReader reader(path_of(folder.path), file_name);
         for (int i = 0; i < c.good_fields; ++i)
             reader.read_text("a good field");
         std::string const message = failure_of([&] {
@@ -290,7 +290,7 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
     EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
         with_sample_folder("cannot open \"None.sys\" in the working folder "
                 + std::filesystem::canonical(folder.path).string() + ": No such file or directory",
-            folder.path));
+            path_of(folder.path)));
 }
 
 // What stands in a data file's place when it is no file: each is refused at the open,
@@ -345,13 +345,14 @@ TEST(FieldReaderOpen, OnlyARegularFileIsRead)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         c.make(folder.path / file_name);
-        EXPECT_EQ(failure_of([&] { FieldReader(folder.path, file_name); }),
+        EXPECT_EQ(failure_of([&] { FieldReader(path_of(folder.path), file_name); }),
             std::string("cannot open \"") + file_name + "\" in the working folder " + folder.path.string() + ": "
                 + c.cause);
     }
 #ifdef _WIN32
     // A device name reaches the device in any folder; the folder "\\.\" names it unmistakably.
-    EXPECT_THAT(failure_of([] { FieldReader("\\\\.\\", "NUL"); }), HasSubstr(": " + not_regular));
+    EXPECT_THAT(
+        failure_of([] { FieldReader(platform::path_from_utf8("\\\\.\\"), "NUL"); }), HasSubstr(": " + not_regular));
 #endif
 }
 
@@ -360,7 +361,7 @@ TEST(FieldReaderOpen, AFileAtTheBoundOpens)
     TempFolder folder;
     folder.write(file_name, "word\r\n");
     std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size);
-    FieldReader reader(folder.path, file_name);
+    FieldReader reader(path_of(folder.path), file_name);
     EXPECT_EQ(reader.read_text("the word"), "word");
 }
 
@@ -369,7 +370,7 @@ TEST(FieldReaderOpen, AFileThatGrowsPastTheBoundWhileReadIsRefused)
 {
     TempFolder folder;
     folder.write(file_name, "word\r\n");
-    FieldReader reader(folder.path, file_name);
+    FieldReader reader(path_of(folder.path), file_name);
     std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size + (1 << 20));
     EXPECT_EQ(reader.read_text("the word"), "word");
     // The rest is one field of NUL bytes: it is cut off at the bound instead of being held whole.

@@ -98,7 +98,7 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
         write_input(folder, c.input);
         auto const news = std::make_unique<NewsData>();
         try {
-            load_news(*news, folder.path);
+            load_news(*news, path_of(folder.path));
             ADD_FAILURE() << "the load succeeded";
             continue;
         } catch (Failure const& failure) {
@@ -137,7 +137,7 @@ TEST(FuzzRegression, LoadsAtTheEdgesComposeTheExpectedHeadline)
         TempFolder folder;
         write_input(folder, c.input);
         NewsData news;
-        ASSERT_NO_THROW(load_news(news, folder.path));
+        ASSERT_NO_THROW(load_news(news, path_of(folder.path)));
         EXPECT_EQ(news.msg_num, c.msg_num);
         for (std::size_t k = 0; k < c.word_max.size(); ++k)
             EXPECT_EQ(news.word_max[k], c.word_max[k]) << "list " << k;

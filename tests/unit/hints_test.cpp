@@ -142,7 +142,7 @@ TEST(EncodingHints, AFileSavedAsUTF16IsRefusedAtItsFirstFieldWithThisSystemsHint
         TempFolder folder;
         folder.write("Hinmei.sys", c.bytes);
         std::string const failure = failure_of([&] {
-            FieldReader reader(folder.path, "Hinmei.sys");
+            FieldReader reader(path_of(folder.path), "Hinmei.sys");
             reader.read_text("the heading");
         });
         EXPECT_EQ(
@@ -208,22 +208,22 @@ TEST(SampleFolderHint, AMissingFileSaysWhereTheSampleIsUnlessThatIsWhereItWasLoo
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         InLanguage const in(c.language);
-        EXPECT_EQ(with_sample_folder(failure, c.folder, c.sample), c.expected);
+        EXPECT_EQ(with_sample_folder(failure, path_of(c.folder), path_of(c.sample)), c.expected);
     }
 }
 
 TEST(SampleFolderHint, IsTheInstalledFolderOnLinuxAndNoneOnWindows)
 {
-    auto const installed = installed_sample_folder();
+    auto const installed = fs_path(installed_sample_folder());
     if (platform::system_family() == Family::windows) {
-        EXPECT_TRUE(installed.empty()) << platform::utf8_of(installed);
+        EXPECT_TRUE(installed.empty()) << installed;
         return;
     }
     EXPECT_TRUE(installed.is_absolute()) << installed;
     EXPECT_EQ(installed.filename(), "sample");
     EXPECT_EQ(installed.parent_path().filename(), "mofunews");
     TempFolder folder;
-    std::string const failure = failure_of([&] { FieldReader reader(folder.path, "Hinmei.sys"); });
+    std::string const failure = failure_of([&] { FieldReader reader(path_of(folder.path), "Hinmei.sys"); });
     EXPECT_THAT(failure,
         HasSubstr(
             "No such file or directory; the sample data that comes with the program is in " + installed.string()));

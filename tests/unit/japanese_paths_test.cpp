@@ -27,16 +27,16 @@ TEST(JapanesePaths, DataIsReadFromAndNamedInAFolderWithAJapaneseName)
         std::ofstream(folder / name, std::ios::binary) << "\x82\xA0\r\n";
     std::ofstream(folder / NewsData::template_file, std::ios::binary) << "1\r\nt,0\r\n0\r\n";
 
-    load_news(*data, folder);
+    load_news(*data, path_of(folder));
     EXPECT_EQ(data->words[0][0], "\u3042");
 
     std::filesystem::remove(folder / NewsData::template_file);
     try {
-        load_news(*data, folder);
+        load_news(*data, path_of(folder));
         ADD_FAILURE() << "a missing file must fail";
     } catch (Failure const& failure) {
         EXPECT_THAT(failure.what(), HasSubstr("\u30CB\u30E5\u30FC\u30B9 \u30C7\u30FC\u30BF\u8868"));
-        EXPECT_THAT(failure.what(), HasSubstr(platform::utf8_of(std::filesystem::absolute(folder))));
+        EXPECT_THAT(failure.what(), HasSubstr(platform::utf8_of(path_of(std::filesystem::absolute(folder)))));
     }
 }
 

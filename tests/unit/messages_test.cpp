@@ -210,7 +210,7 @@ std::string load_failure_in(Language language, FailureCase const& c)
     }
     InLanguage const in(language);
     auto data = std::make_unique<NewsData>();
-    return replaced(failure_of([&] { load_news(*data, folder.path); }), folder.path.string(), "<folder>");
+    return replaced(failure_of([&] { load_news(*data, path_of(folder.path)); }), folder.path.string(), "<folder>");
 }
 
 // The hint names the tools of the system the tests run on.
@@ -424,7 +424,7 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
             folder.write(name, c.words);
         folder.write(NewsData::template_file, "1\r\nA,1,1\r\n0\r\n\x1A garbage");
         auto data = std::make_unique<NewsData>();
-        load_news(*data, folder.path);
+        load_news(*data, path_of(folder.path));
         for (auto const max : data->word_max)
             EXPECT_EQ(max, c.word_max);
         if (c.word_max == 1) {
@@ -438,7 +438,7 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
         folder.write(name, "w\r\n");
     folder.write(NewsData::template_file, "1\r\n\"A\x1A\",0\r\n0\r\n");
     auto data = std::make_unique<NewsData>();
-    EXPECT_EQ(failure_of([&] { load_news(*data, folder.path); }),
+    EXPECT_EQ(failure_of([&] { load_news(*data, path_of(folder.path)); }),
         "mofunews.sys, line 2, field 1: the file ends inside the double quotes of the text of part 1 of template 1");
 }
 
@@ -459,7 +459,7 @@ TEST(OtherFailures, ReadInEitherLanguage)
     };
     TempFolder folder;
     std::vector<Case> const cases {
-        { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", folder.path, "/a:/b"); },
+        { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", path_of(folder.path), "/a:/b"); },
             on_windows ? "cannot start the companion program \"mofu_ver1.0.exe\": it is in none of the places looked "
                          "in, in this order: the working folder "
                     + folder.path.string() + ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "

@@ -34,7 +34,7 @@ public:
 std::unique_ptr<NewsData> load(TempFolder const& folder)
 {
     auto data = std::make_unique<NewsData>();
-    load_news(*data, folder.path);
+    load_news(*data, path_of(folder.path));
     return data;
 }
 
@@ -361,7 +361,7 @@ TEST(NewsDataFiles, AMissingFileOrAFolderInItsPlaceNamesTheWorkingFolder)
         DataFolder folder;
         std::string const in = "cannot open \"" + name + "\" in the working folder " + folder.path.string() + ": ";
         std::filesystem::remove(folder.path / name);
-        EXPECT_EQ(load_failure(folder), with_sample_folder(in + "No such file or directory", folder.path));
+        EXPECT_EQ(load_failure(folder), with_sample_folder(in + "No such file or directory", path_of(folder.path)));
         std::filesystem::create_directory(folder.path / name);
         EXPECT_EQ(load_failure(folder), in + "it is a folder, not a file");
     }

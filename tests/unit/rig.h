@@ -28,7 +28,7 @@ struct Rig {
         [this](std::string const& name) {
             if (companion_missing)
                 throw Failure("no " + name + " here");
-            return platform::ProgramStart { "found/" + name, {} };
+            return platform::ProgramStart { platform::path_from_utf8("found/" + name), {} };
         });
 
     // Puts templates and words into the tables as the loader would leave them.

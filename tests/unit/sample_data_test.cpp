@@ -9,7 +9,7 @@ namespace {
 TEST(SampleData, LoadsWithItsCounts)
 {
     NewsData news;
-    load_news(news, MOFUNEWS_SAMPLE_DIR);
+    load_news(news, platform::path_from_utf8(MOFUNEWS_SAMPLE_DIR));
     // Each list: a heading line, then the words.
     EXPECT_EQ(news.word_max, (std::array<std::int16_t, 4> { 183, 177, 178, 180 }));
     EXPECT_EQ(news.msg_num, 128);
@@ -22,7 +22,7 @@ TEST(SampleData, LoadsWithItsCounts)
 TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
 {
     NewsData news;
-    load_news(news, MOFUNEWS_SAMPLE_DIR);
+    load_news(news, platform::path_from_utf8(MOFUNEWS_SAMPLE_DIR));
     ScriptedRandom random;
     HeadlineComposer composer;
     int const templates = news.msg_num + 1;

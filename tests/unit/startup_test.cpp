@@ -24,7 +24,7 @@ TEST(StartUp, LoadsThenSeedsThenStartsTheTimerThenShows)
     FakeToolkit toolkit;
     ScriptedRandom random;
     random.log = &toolkit.log;
-    auto back = std::make_unique<Back>(toolkit, random, folder.path);
+    auto back = std::make_unique<Back>(toolkit, random, path_of(folder.path));
     // The load has no call of its own to log: what the tables hold is noted at the seed.
     random.on_seed = [&] { toolkit.log.push_back("templates " + std::to_string(back->news().msg_num + 1)); };
 
@@ -45,7 +45,7 @@ TEST(StartUp, AFailedLoadStartsNoTimerAndShowsNoWindow)
     FakeToolkit toolkit;
     ScriptedRandom random;
     random.log = &toolkit.log;
-    auto back = std::make_unique<Back>(toolkit, random, folder.path);
+    auto back = std::make_unique<Back>(toolkit, random, path_of(folder.path));
 
     try {
         back->Show();

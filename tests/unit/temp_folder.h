@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/path.h"
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -7,6 +9,10 @@
 #include <string>
 
 namespace mofu::testing {
+
+// The logic's path of a test's std::filesystem one, and back: the same native text.
+inline platform::Path path_of(std::filesystem::path const& path) { return path.native(); }
+inline std::filesystem::path fs_path(platform::Path const& path) { return path.native(); }
 
 // A fresh folder for data files, removed with the fixture. Free of any test framework,
 // so the unit and the widget tests share it.

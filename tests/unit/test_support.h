@@ -16,6 +16,13 @@
 #include <string>
 #include <vector>
 
+namespace mofu::platform {
+
+// A path in a failed check, as the messages write it.
+inline void PrintTo(Path const& path, std::ostream* out) { *out << '"' << utf8_of(path) << '"'; }
+
+}
+
 namespace mofu::testing {
 
 // The message language for one scope.
@@ -113,7 +120,7 @@ public:
     }
     void start_program(std::string const& name, platform::ProgramStart const& start) override
     {
-        log.push_back("start " + start.program.generic_string());
+        log.push_back("start " + fs_path(start.program).generic_string());
         if (start_fails)
             throw std::runtime_error("cannot start " + name);
         started.push_back(name);

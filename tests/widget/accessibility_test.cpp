@@ -20,7 +20,7 @@ class AccessibilityTest : public QObject {
     {
         set_message_language(language);
         auto window = std::make_unique<BackWindow>(
-            m_random, [](std::string const& failure) { QFAIL(failure.c_str()); }, m_data.path);
+            m_random, [](std::string const& failure) { QFAIL(failure.c_str()); }, mofu::testing::path_of(m_data.path));
         window->dispatch([&] { window->back().Show(); });
         return window;
     }

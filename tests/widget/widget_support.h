@@ -62,7 +62,7 @@ public:
     {
         failures.clear();
         return std::make_unique<BackWindow>(
-            m_random, [this](std::string const& message) { failures.push_back(message); }, folder);
+            m_random, [this](std::string const& message) { failures.push_back(message); }, path_of(folder));
     }
 
     // Made, loaded and shown; none when it never came on screen.

@@ -38,9 +38,9 @@ TEST(Utf8Names, ACompanionWithAJapaneseNameIsFoundInTheWorkingFolder)
     auto const file = folder.path / (japanese_wide + L".exe");
     std::ofstream(file, std::ios::binary) << "MZ";
 
-    auto const start = resolve_program(japanese + ".exe", folder.path, "");
+    auto const start = resolve_program(japanese + ".exe", path_of(folder.path), "");
 
-    EXPECT_EQ(start.program, file);
+    EXPECT_EQ(fs_path(start.program), file);
 }
 
 TEST(Utf8Names, ADataFileWithAJapaneseNameIsOpened)
@@ -48,7 +48,7 @@ TEST(Utf8Names, ADataFileWithAJapaneseNameIsOpened)
     TempFolder folder;
     std::ofstream(folder.path / (japanese_wide + L".sys"), std::ios::binary) << "1\r\n";
 
-    FieldReader reader(folder.path, japanese + ".sys");
+    FieldReader reader(path_of(folder.path), japanese + ".sys");
 
     EXPECT_EQ(reader.read_int16("the count"), 1);
 }
