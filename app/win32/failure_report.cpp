@@ -26,15 +26,12 @@ void report_failure(std::string const& message)
 
 bool failure_reported() { return reported; }
 
-}
+namespace {
 
 // What std::terminate runs when an exception escapes where none may (a destructor, a noexcept
-// function): the one failure path then too, naming the exception. In place of the C++ library's
-// own handler, which writes to a standard error nobody sees and links in its 44 KB symbol
-// demangler, which the program has no room for under 1 MiB.
-namespace __gnu_cxx {
-
-void __verbose_terminate_handler()
+// function): the one failure path then too, naming the exception. The C++ library's own handler
+// writes to a standard error that a windowed program does not have, and aborts.
+[[noreturn]] void report_termination()
 {
     std::string what;
     if (auto const escaped = std::current_exception()) {
@@ -45,9 +42,12 @@ void __verbose_terminate_handler()
         } catch (...) {
         }
     }
-    mofu::win32::report_failure(what.empty()
-            ? mofu::message("the program stopped on an error it did not expect")
-            : mofu::message("the program stopped on an error it did not expect: {1}", { what }));
+    report_failure(what.empty() ? message("the program stopped on an error it did not expect")
+                                : message("the program stopped on an error it did not expect: {1}", { what }));
 }
+
+}
+
+void report_terminations() { std::set_terminate(report_termination); }
 
 }

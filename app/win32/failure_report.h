@@ -11,4 +11,7 @@ namespace mofu::win32 {
 // messages still arrive, and none of them may reach the program's handlers.
 [[nodiscard]] bool failure_reported();
 
+// Makes std::terminate end through report_failure too, naming the exception that escaped.
+void report_terminations();
+
 }

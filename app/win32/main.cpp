@@ -9,6 +9,7 @@
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/)
 {
+    mofu::win32::report_terminations();
     // The pictures are decoded by the Windows Imaging Component, a COM server.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         mofu::win32::report_failure("cannot start COM for the Windows Imaging Component");

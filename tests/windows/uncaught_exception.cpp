@@ -1,5 +1,7 @@
 // An exception escaping a noexcept function, as a fault in a destructor or a callback would:
 // the program must end through its one failure path, message and exit status 1.
+#include "app/win32/failure_report.h"
+
 #include <stdexcept>
 
 namespace {
@@ -16,6 +18,7 @@ void escapes() noexcept
 
 int wmain()
 {
+    mofu::win32::report_terminations();
     escapes();
     return 0;
 }
