@@ -54,7 +54,7 @@ private:
 
     [[nodiscard]] QRect span_rect(qint64 left) const;
     [[nodiscard]] qint64 to_device(qint64 logical) const;
-    [[nodiscard]] QImage const& tile(qint64 index);
+    [[nodiscard]] TileCache<QImage>::Tile tile(qint64 index);
     void drop_tiles_off_the_row();
 
     QString m_caption;
