@@ -106,7 +106,7 @@ inline std::int64_t device_edge(std::int64_t logical, double ratio)
 }
 
 // A rectangle of the table in device pixels: each edge rounded, never its size.
-inline DeviceRect device_rect(Rect const& twips, double ratio)
+inline DeviceRect device_edges(Rect const& twips, double ratio)
 {
     return { device_edge(to_pixels(twips.left), ratio), device_edge(to_pixels(twips.top), ratio),
         device_edge(to_pixels(twips.right()), ratio), device_edge(to_pixels(twips.top + twips.height), ratio) };

@@ -31,7 +31,7 @@ QSvgRenderer& load(QSvgRenderer& renderer, artwork::Drawing drawing)
 // Device pixels for a rectangle of the table, as the one rounding of its edges gives them.
 QRect device_cut(geometry::Rect const& twips, qreal ratio)
 {
-    geometry::DeviceRect const edges = geometry::device_rect(twips, ratio);
+    geometry::DeviceRect const edges = geometry::device_edges(twips, ratio);
     return { static_cast<int>(edges.left), static_cast<int>(edges.top), static_cast<int>(edges.width()),
         static_cast<int>(edges.height()) };
 }

@@ -60,7 +60,7 @@ int nearest_scale_index(double ratio)
 
 RECT device_rect(geometry::Rect const& twips, double ratio)
 {
-    geometry::DeviceRect const edges = geometry::device_rect(twips, ratio);
+    geometry::DeviceRect const edges = geometry::device_edges(twips, ratio);
     return { static_cast<LONG>(edges.left), static_cast<LONG>(edges.top), static_cast<LONG>(edges.right),
         static_cast<LONG>(edges.bottom) };
 }
