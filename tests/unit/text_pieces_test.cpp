@@ -195,7 +195,7 @@ TEST(Tiles, ATileHandedOutOutlivesLaterDrawsAndDrops)
 {
     TileCache<std::string> cache;
     auto const draw = [](std::int64_t index) { return std::string(64, static_cast<char>('a' + index % 26)); };
-    auto const first = cache.get(0, draw);
+    auto const& first = cache.get(0, draw);
     for (std::int64_t index = 1; index < 100; ++index)
         cache.get(index, draw);
     cache.keep({ 50, 60 });
