@@ -1,9 +1,9 @@
 #include "app/qt/back_window.h"
 
 #include "app/geometry.h"
-#include "app/title.h"
 #include "app/qt/accessibility.h"
 #include "app/qt/window_system.h"
+#include "app/title.h"
 #include "core/failure.h"
 #include "core/messages.h"
 

@@ -84,10 +84,7 @@ QRect TickerLabel::span_rect(qint64 left) const
     return QRect(static_cast<int>(span.from), 0, static_cast<int>(span.to - span.from), row_height);
 }
 
-qint64 TickerLabel::to_device(qint64 logical) const
-{
-    return std::llround(static_cast<double>(logical) * m_tile_ratio);
-}
+qint64 TickerLabel::to_device(qint64 logical) const { return geometry::device_edge(logical, m_tile_ratio); }
 
 qsizetype TickerLabel::cached_bytes() const
 {

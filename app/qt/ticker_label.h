@@ -68,7 +68,7 @@ private:
     qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for
     qint64 m_left = 0;
     int m_text_top = 0;
-    int m_overhang = 0; // device pixels a glyph may reach past its run's advance
+    int m_overhang = 0; // logical pixels a glyph may reach past its run's advance
 };
 
 // The label's face: the named Japanese font when installed, else the first of

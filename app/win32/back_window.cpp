@@ -144,8 +144,8 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
     RECT const size = device_rect(geometry::window, 1.0);
     // A popup tool window: no frame, no title bar, no taskbar button. A popup's default place is the corner.
-    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, wide(window_title).c_str(), WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-        size.right, size.bottom, nullptr, nullptr, instance, this);
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, wide(window_title).c_str(), WS_POPUP, CW_USEDEFAULT,
+        CW_USEDEFAULT, size.right, size.bottom, nullptr, nullptr, instance, this);
     if (m_window == nullptr)
         throw Failure(message("cannot make the window: {1}", { system_error_text(GetLastError()) }));
 
@@ -221,10 +221,7 @@ float BackWindow::to_twips(LONG device_pixels) const
     return static_cast<float>(device_pixels * twips_per_inch / m_dpi);
 }
 
-LONG BackWindow::to_device(float twips) const
-{
-    return static_cast<LONG>(geometry::nearest_pixel(twips, ratio()));
-}
+LONG BackWindow::to_device(float twips) const { return static_cast<LONG>(geometry::nearest_pixel(twips, ratio())); }
 
 void BackWindow::set_dpi(UINT dpi)
 {

@@ -128,6 +128,7 @@ struct ButtonCase {
 TEST(WindowRules, EveryToolkitsFiveButtonsReadAsTheSameBits)
 {
     using namespace mouse;
+    // On Win32, Shift and Ctrl share the mask with the buttons.
     ButtonCase const masks[] {
         { &bit_per_button, 0, 0 },
         { &bit_per_button, 0x1 | 0x4, left | middle },
@@ -136,7 +137,7 @@ TEST(WindowRules, EveryToolkitsFiveButtonsReadAsTheSameBits)
         { &bit_per_button, 0x1F | 0x20, left | right | middle | x1 | x2 },
         { &spread_out, 0x10, middle },
         { &spread_out, 0x20 | 0x40, x1 | x2 },
-        { &spread_out, 0x4 | 0x8 | 0x2, right }, // Shift and Ctrl share the mask on Win32
+        { &spread_out, 0x4 | 0x8 | 0x2, right },
     };
     for (auto const& c : masks) {
         SCOPED_TRACE(::testing::Message() << "mask " << c.flags);
