@@ -1,16 +1,27 @@
 #include "actions/pointer_capture.h"
 
+#include "core/failure.h"
+#include "core/messages.h"
+
 namespace mofu {
 
 namespace {
 
-constexpr int all_buttons = mouse::left | mouse::right | mouse::middle | mouse::x1 | mouse::x2;
+constexpr int all_buttons = (1 << mouse::button_count) - 1;
 
 constexpr bool is_one_button(int button)
 {
     return (button & all_buttons) == button && (button & (button - 1)) == 0 && button != 0;
 }
 
+}
+
+void PointerEvents::add(PointerEvent event)
+{
+    // No report makes more than one event per button and one of its own: this would be a fault of the capture.
+    if (m_size == m_events.size())
+        throw Failure(message("the program stopped on an error it did not expect"));
+    m_events[m_size++] = event;
 }
 
 Control PointerCapture::drop(int button)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +14,41 @@ inline constexpr int middle = 4;
 inline constexpr int x1 = 8;
 inline constexpr int x2 = 16;
 inline constexpr int handler_buttons = left | right | middle;
+inline constexpr std::size_t button_count = 5;
+
+// A toolkit's own flag for each button, in the order left, right, middle, first
+// extra (back), second extra (forward): every toolkit names these five.
+using ToolkitButtons = std::array<std::uint32_t, button_count>;
+
+// The buttons whose flags are set in a toolkit's mask, as the bits above.
+constexpr int buttons_of(std::uint32_t flags, ToolkitButtons const& toolkit)
+{
+    int mask = 0;
+    for (std::size_t n = 0; n < button_count; ++n)
+        if ((flags & toolkit[n]) != 0)
+            mask |= 1 << n;
+    return mask;
+}
+
+// The one button a toolkit names by its flag; 0 for none or one it has no place for.
+constexpr int button_of(std::uint32_t flag, ToolkitButtons const& toolkit)
+{
+    for (std::size_t n = 0; n < button_count; ++n)
+        if (flag == toolkit[n])
+            return 1 << n;
+    return 0;
+}
+
+// The handlers' `Shift` mask: 1, 2, 4 for Shift, Ctrl, Alt.
+constexpr std::int16_t shift_mask(bool shift, bool control, bool alt)
+{
+    return static_cast<std::int16_t>((shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0));
+}
+
+// What a toolkit reports of a button. A second press soon after a first is a double
+// click to the toolkit; to the window, every press is a press.
+enum class ButtonReport { press, double_click, release };
+constexpr bool is_press(ButtonReport report) { return report != ButtonReport::release; }
 }
 
 // What a press may fall on, as far as the toy's handlers care.
@@ -28,13 +64,16 @@ struct PointerEvent {
 // At most one event per button, and one for the press or move itself.
 class PointerEvents {
 public:
-    void add(PointerEvent event) { m_events[m_size++] = event; }
-    [[nodiscard]] PointerEvent const* begin() const { return m_events; }
-    [[nodiscard]] PointerEvent const* end() const { return m_events + m_size; }
+    static constexpr std::size_t capacity = mouse::button_count + 1;
+
+    // Throws a Failure when full: a report can make no more events than this holds.
+    void add(PointerEvent event);
+    [[nodiscard]] PointerEvent const* begin() const { return m_events.data(); }
+    [[nodiscard]] PointerEvent const* end() const { return m_events.data() + m_size; }
     [[nodiscard]] std::size_t size() const { return m_size; }
 
 private:
-    PointerEvent m_events[6] {};
+    std::array<PointerEvent, capacity> m_events {};
     std::size_t m_size = 0;
 };
 

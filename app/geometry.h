@@ -2,8 +2,11 @@
 
 #include "app/toolkit.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace mofu {
@@ -74,6 +77,40 @@ constexpr bool visible_at_start(Picture picture)
 }
 
 constexpr int to_pixels(int twips) { return twips / twips_per_pixel; }
+
+// Twips the logic computed (a window's place, the label's left edge) on the nearest
+// pixel, logical or at a device pixel ratio; far beyond any screen or headline, but
+// never past what 32 bits hold.
+inline std::int64_t nearest_pixel(double twips, double ratio = 1.0)
+{
+    return std::llround(std::clamp(twips / twips_per_pixel * ratio, -1.0e9, 1.0e9));
+}
+
+// A rectangle in device pixels, by its edges.
+struct DeviceRect {
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+
+    [[nodiscard]] constexpr std::int64_t width() const { return right - left; }
+    [[nodiscard]] constexpr std::int64_t height() const { return bottom - top; }
+    friend constexpr bool operator==(DeviceRect const&, DeviceRect const&) = default;
+};
+
+// A logical pixel's edge at a device pixel ratio: on the nearest device pixel, so that
+// neighbouring pictures tile and a cut from the background matches it exactly.
+inline std::int64_t device_edge(std::int64_t logical, double ratio)
+{
+    return std::llround(static_cast<double>(logical) * ratio);
+}
+
+// A rectangle of the table in device pixels: each edge rounded, never its size.
+inline DeviceRect device_edges(Rect const& twips, double ratio)
+{
+    return { device_edge(to_pixels(twips.left), ratio), device_edge(to_pixels(twips.top), ratio),
+        device_edge(to_pixels(twips.right()), ratio), device_edge(to_pixels(twips.top + twips.height), ratio) };
+}
 
 // What the label holds before the first headline, under the end cap where no one sees it.
 inline std::string placeholder_caption()

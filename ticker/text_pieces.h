@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -81,18 +82,21 @@ struct TileRange {
 TileRange tiles_covering(std::int64_t from, std::int64_t to, std::int64_t tile_width);
 
 // Tiles drawn once and kept while they may show: a line of any length holds only the few in view.
+// A tile handed out stays whole while its holder keeps it, whatever the cache does meanwhile.
 template <typename Image>
 class TileCache {
 public:
+    using Tile = std::shared_ptr<Image const>;
+
     // Tile `index`, drawn by `draw(index)` when it is not held yet.
     template <typename Draw>
-    Image const& get(std::int64_t index, Draw draw)
+    Tile get(std::int64_t index, Draw draw)
     {
         auto const found
             = std::find_if(m_tiles.begin(), m_tiles.end(), [&](auto const& held) { return held.first == index; });
         if (found != m_tiles.end())
             return found->second;
-        m_tiles.emplace_back(index, draw(index));
+        m_tiles.emplace_back(index, std::make_shared<Image const>(draw(index)));
         return m_tiles.back().second;
     }
     // Drops every tile outside `shown`.
@@ -106,7 +110,7 @@ public:
     [[nodiscard]] auto end() const { return m_tiles.end(); }
 
 private:
-    std::vector<std::pair<std::int64_t, Image>> m_tiles;
+    std::vector<std::pair<std::int64_t, Tile>> m_tiles;
 };
 
 }

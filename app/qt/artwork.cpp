@@ -1,5 +1,7 @@
 #include "app/qt/artwork.h"
 
+#include "app/artwork_sources.h"
+
 #include "core/failure.h"
 #include "core/messages.h"
 
@@ -13,38 +15,25 @@ namespace mofu {
 
 namespace {
 
-struct PictureSource {
-    Picture picture;
-    char const* svg; // drawn on its own, or nullptr when cut from the background
-    bool talking_face; // the background's face with the smaller mouth laid over it
-};
-
-// What each picture shows; where it is comes from the geometry table.
-constexpr std::array<PictureSource, picture_count> sources { {
-    { Picture::background, nullptr, false },
-    { Picture::title_strip, nullptr, false },
-    { Picture::left_panel, nullptr, false },
-    { Picture::end_cap, nullptr, false },
-    { Picture::face, nullptr, true },
-    { Picture::launch_button, ":/assets/launch.svg", false },
-    { Picture::close_button, ":/assets/close.svg", false },
-    { Picture::launch_pressed, ":/assets/launch_pressed.svg", false },
-    { Picture::close_pressed, ":/assets/close_pressed.svg", false },
-} };
-
-QSvgRenderer& load(QSvgRenderer& renderer, char const* path)
+QString svg_path(artwork::Drawing drawing)
 {
-    if (!renderer.load(QString::fromLatin1(path)) || !renderer.isValid())
-        throw Failure(message("cannot load the built-in picture {1}", { path }));
+    return QStringLiteral(":/assets/%1.svg").arg(QLatin1String(artwork::name_of(drawing)));
+}
+
+QSvgRenderer& load(QSvgRenderer& renderer, artwork::Drawing drawing)
+{
+    QString const path = svg_path(drawing);
+    if (!renderer.load(path) || !renderer.isValid())
+        throw Failure(message("cannot load the built-in picture {1}", { path.toStdString() }));
     return renderer;
 }
 
-// Device pixels for a logical rectangle: its edges rounded, so neighbouring cuts tile exactly.
-QRect device_rect(QRect const& logical, qreal ratio)
+// Device pixels for a rectangle of the table, as the one rounding of its edges gives them.
+QRect device_cut(geometry::Rect const& twips, qreal ratio)
 {
-    auto const edge = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
-    return QRect(QPoint(edge(logical.left()), edge(logical.top())),
-        QPoint(edge(logical.left() + logical.width()) - 1, edge(logical.top() + logical.height()) - 1));
+    geometry::DeviceRect const edges = geometry::device_edges(twips, ratio);
+    return { static_cast<int>(edges.left), static_cast<int>(edges.top), static_cast<int>(edges.width()),
+        static_cast<int>(edges.height()) };
 }
 
 QImage blank(QSize size)
@@ -75,32 +64,35 @@ QRect picture_rect(Picture picture) { return pixel_rect(geometry::picture_rect(p
 
 Artwork::Artwork(qreal ratio)
 {
-    QSvgRenderer back;
-    load(back, ":/assets/back.svg");
     QSize const window_size = pixel_rect(geometry::window).size();
-    QRect const whole = device_rect(QRect(QPoint(), window_size), ratio);
-    QImage background = blank(whole.size());
-    render_into(background, back, window_size, ratio);
-
     QSvgRenderer talking;
-    load(talking, ":/assets/face_talking.svg");
+    load(talking, artwork::Drawing::face_talking);
 
-    for (auto const& source : sources) {
-        QRect const rect = picture_rect(source.picture);
-        QRect const cut = device_rect(rect, ratio);
+    // A drawing of the whole window is rendered once and cut at each picture's place.
+    std::array<QImage, artwork::drawing_count> whole_window;
+    for (auto const& place : geometry::pictures) {
+        artwork::Source const source = artwork::source_of(place.picture);
+        QRect const rect = picture_rect(place.picture);
+        QRect const cut = device_cut(place.rect, ratio);
         QImage image;
-        if (source.svg != nullptr) {
+        if (source.cut) {
+            QImage& whole = whole_window[static_cast<std::size_t>(source.drawing)];
+            if (whole.isNull()) {
+                QSvgRenderer renderer;
+                whole = blank(device_cut(geometry::window, ratio).size());
+                render_into(whole, load(renderer, source.drawing), window_size, ratio);
+            }
+            image = whole.copy(cut);
+        } else {
             QSvgRenderer renderer;
             image = blank(cut.size());
-            render_into(image, load(renderer, source.svg), rect.size(), ratio);
-        } else {
-            image = background.copy(cut);
-            if (source.talking_face)
-                render_into(image, talking, window_size, ratio, cut.topLeft());
+            render_into(image, load(renderer, source.drawing), rect.size(), ratio);
         }
+        if (source.talking)
+            render_into(image, talking, window_size, ratio, cut.topLeft());
         QPixmap pixmap = QPixmap::fromImage(image);
         pixmap.setDevicePixelRatio(ratio);
-        m_pixmaps[static_cast<std::size_t>(source.picture)] = pixmap;
+        m_pixmaps[static_cast<std::size_t>(place.picture)] = pixmap;
     }
 }
 

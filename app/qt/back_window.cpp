@@ -3,6 +3,7 @@
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
 #include "app/qt/window_system.h"
+#include "app/title.h"
 #include "core/failure.h"
 #include "core/messages.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace mofu {
 
@@ -21,47 +23,21 @@ namespace {
 
 constexpr auto twips_per_pixel = static_cast<float>(geometry::twips_per_pixel);
 
-int to_pixels(float twips)
-{
-    // Far beyond any screen or headline, but never past what an int holds.
-    double const pixels = std::clamp(static_cast<double>(twips) / twips_per_pixel, -1.0e9, 1.0e9);
-    return static_cast<int>(std::lround(pixels));
-}
+int to_pixels(float twips) { return static_cast<int>(geometry::nearest_pixel(twips)); }
 
 float to_twips(qint64 pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
 
-int button_of(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton:
-        return mouse::left;
-    case Qt::RightButton:
-        return mouse::right;
-    case Qt::MiddleButton:
-        return mouse::middle;
-    case Qt::BackButton:
-        return mouse::x1;
-    case Qt::ForwardButton:
-        return mouse::x2;
-    default:
-        return 0;
-    }
-}
+constexpr mouse::ToolkitButtons qt_buttons { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton,
+    Qt::ForwardButton };
 
-int buttons_of(Qt::MouseButtons buttons)
-{
-    int mask = 0;
-    for (auto const button : { Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton })
-        if (buttons & button)
-            mask |= button_of(button);
-    return mask;
-}
+int button_of(Qt::MouseButton button) { return mouse::button_of(button, qt_buttons); }
 
-// The handlers' modifier mask: 1, 2, 4 for Shift, Ctrl, Alt.
+int buttons_of(Qt::MouseButtons buttons) { return mouse::buttons_of(buttons.toInt(), qt_buttons); }
+
 std::int16_t shift_mask(Qt::KeyboardModifiers modifiers)
 {
-    return static_cast<std::int16_t>(((modifiers & Qt::ShiftModifier) ? 1 : 0)
-        | ((modifiers & Qt::ControlModifier) ? 2 : 0) | ((modifiers & Qt::AltModifier) ? 4 : 0));
+    return mouse::shift_mask(modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+        modifiers.testFlag(Qt::AltModifier));
 }
 
 // Qt gives the reason a start failed as the system's text, in the locale's language
@@ -83,7 +59,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
     , m_dispatcher(*this, std::move(on_failure))
     , m_compositor_moves(compositor_moves_windows())
 {
-    setWindowTitle(QStringLiteral("もふ電波NEWS"));
+    setWindowTitle(QString::fromUtf8(window_title));
     setFixedSize(pixel_rect(geometry::window).size());
 
     // Created back to front: each control lies in front of those made before it.
@@ -93,7 +69,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
         m_pictures[static_cast<std::size_t>(place.picture)] = control;
         if (place.picture == Picture::background) {
             m_label = new TickerLabel(this);
-            m_label->set_left(to_pixels(geometry::label_start));
+            m_label->set_left(m_label_edge.pixels());
             m_label->set_caption(QString::fromStdString(geometry::placeholder_caption()));
         }
     }
@@ -150,9 +126,13 @@ void BackWindow::set_caption(std::string const& text)
     announce_headline(*m_label);
 }
 
-void BackWindow::set_label_left(float twips) { m_label->set_left(to_pixels(twips)); }
+void BackWindow::set_label_left(float twips)
+{
+    if (m_label_edge.set(twips))
+        m_label->set_left(m_label_edge.pixels());
+}
 
-float BackWindow::label_left() const { return to_twips(m_label->left()); }
+float BackWindow::label_left() const { return m_label_edge.twips(); }
 
 float BackWindow::label_width() const { return to_twips(m_label->text_width()); }
 
@@ -215,19 +195,31 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 void BackWindow::mouse_event(Picture picture, QEvent* event)
 {
     auto const type = event->type();
-    // Qt reports a second press soon after a first as a double-click: to the window, every press is a press.
-    bool const press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
-    if (!press && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    std::optional<mouse::ButtonReport> report;
+    if (type == QEvent::MouseButtonPress)
+        report = mouse::ButtonReport::press;
+    else if (type == QEvent::MouseButtonDblClick)
+        report = mouse::ButtonReport::double_click;
+    else if (type == QEvent::MouseButtonRelease)
+        report = mouse::ButtonReport::release;
+    else if (type != QEvent::MouseMove)
         return;
+    bool const press = report && mouse::is_press(*report);
     auto* mouse = static_cast<QMouseEvent*>(event);
+    // Where the event happened, which a grab of the window manager may have changed in passing.
+    qreal const ratio = devicePixelRatioF();
+    QPointF const late
+        = m_button_positions.correction(static_cast<std::uint32_t>(mouse->timestamp()), mouse->globalPosition() * ratio)
+        / ratio;
+    QPointF const position = mouse->position() + late;
     // Measured from where the window is now, as the logic moves it, so that a
     // move the window system has not yet carried out cannot make it jump.
-    QPointF const pixels = m_compositor_moves ? mouse->position() : mouse->globalPosition() - QPointF(pos());
+    QPointF const pixels = m_compositor_moves ? position : mouse->globalPosition() + late - QPointF(pos());
     float const X = static_cast<float>(pixels.x()) * twips_per_pixel;
     float const Y = static_cast<float>(pixels.y()) * twips_per_pixel;
     std::int16_t const Shift = shift_mask(mouse->modifiers());
     // Qt sends the control that has the mouse every event until all buttons are up, wherever the pointer is.
-    Picture const over = control(picture)->rect().contains(mouse->position().toPoint()) ? picture : Picture::background;
+    Picture const over = control(picture)->rect().contains(position.toPoint()) ? picture : Picture::background;
     int const down = buttons_of(mouse->buttons());
 
     if (press) {

@@ -2,7 +2,9 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/label_edge.h"
 #include "app/qt/artwork.h"
+#include "app/qt/button_positions.h"
 #include "app/qt/picture_control.h"
 #include "app/qt/ticker_label.h"
 #include "app/toolkit.h"
@@ -66,6 +68,8 @@ private:
     qreal m_artwork_ratio = 0; // the pixel ratio the pictures are rendered for
     bool const m_compositor_moves; // native Wayland: the compositor moves the window
     bool m_system_move = false;
+    LabelEdge m_label_edge;
+    ButtonPositions m_button_positions;
 };
 
 }

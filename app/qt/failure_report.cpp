@@ -1,5 +1,7 @@
 #include "app/qt/failure_report.h"
 
+#include "app/title.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -14,7 +16,7 @@ void report_failure(std::string const& message)
     std::fflush(stderr);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QMessageBox box(
-            QMessageBox::Critical, QStringLiteral("もふ電波NEWS"), QString::fromStdString(message), QMessageBox::Ok);
+            QMessageBox::Critical, QString::fromUtf8(window_title), QString::fromStdString(message), QMessageBox::Ok);
         box.exec();
     }
     // Leave at once: no handler of the window may run after a failure.

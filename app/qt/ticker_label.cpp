@@ -1,6 +1,7 @@
 #include "app/qt/ticker_label.h"
 
 #include "app/text_colour.h"
+#include "app/text_row.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -14,16 +15,15 @@ namespace mofu {
 
 QFont ticker_font()
 {
-    static QStringList const preferred { QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-        QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP") };
     QStringList const installed = QFontDatabase::families();
     QFont font;
+    auto const& preferred = text_row::preferred_faces;
     auto const found = std::find_if(preferred.begin(), preferred.end(),
-        [&](QString const& family) { return installed.contains(family, Qt::CaseInsensitive); });
+        [&](char const* family) { return installed.contains(QString::fromUtf8(family), Qt::CaseInsensitive); });
     if (found != preferred.end())
-        font.setFamilies({ *found });
+        font.setFamilies({ QString::fromUtf8(*found) });
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(12);
+    font.setPointSize(text_row::points);
     font.setWeight(QFont::Normal);
     font.setItalic(false);
     font.setUnderline(false);
@@ -39,9 +39,8 @@ TickerLabel::TickerLabel(QWidget* parent)
     auto const& row = geometry::text_row;
     setGeometry(to_pixels(row.left), to_pixels(row.top), to_pixels(row.width), row_height);
     QFontMetrics const metrics(font());
-    m_text_top = std::max(0, (row_height - metrics.height()) / 2);
-    // A glyph's ink stays well within a line's height of its advance.
-    m_overhang = metrics.height();
+    m_text_top = static_cast<int>(text_row::line_top(row_height, metrics.height()));
+    m_overhang = static_cast<int>(text_row::overhang(metrics.height()));
 }
 
 void TickerLabel::set_caption(QString const& text)
@@ -81,21 +80,17 @@ QRect TickerLabel::span_rect(qint64 left) const
 {
     constexpr qint64 shown_from = geometry::to_pixels(geometry::shown_row.left);
     constexpr qint64 shown_to = geometry::to_pixels(geometry::shown_row.right());
-    qint64 const from = std::clamp<qint64>(left, shown_from, shown_to);
-    qint64 const to = std::clamp<qint64>(left + m_pieces.width(), shown_from, shown_to);
-    return QRect(static_cast<int>(from), 0, static_cast<int>(to - from), row_height);
+    text_row::Span const span = text_row::ink_span(left, m_pieces.width(), m_overhang, shown_from, shown_to);
+    return QRect(static_cast<int>(span.from), 0, static_cast<int>(span.to - span.from), row_height);
 }
 
-qint64 TickerLabel::to_device(qint64 logical) const
-{
-    return std::llround(static_cast<double>(logical) * m_tile_ratio);
-}
+qint64 TickerLabel::to_device(qint64 logical) const { return geometry::device_edge(logical, m_tile_ratio); }
 
 qsizetype TickerLabel::cached_bytes() const
 {
     qsizetype bytes = 0;
     for (auto const& [index, image] : m_tiles)
-        bytes += image.sizeInBytes();
+        bytes += image->sizeInBytes();
     return bytes;
 }
 
@@ -117,7 +112,7 @@ QColor TickerLabel::text_colour() const
     return { shown.red, shown.green, shown.blue };
 }
 
-QImage const& TickerLabel::tile(qint64 index)
+TileCache<QImage>::Tile TickerLabel::tile(qint64 index)
 {
     return m_tiles.get(index, [this](qint64 drawn) {
         QImage image(
@@ -196,7 +191,7 @@ void TickerLabel::paintEvent(QPaintEvent* event)
     painter.setTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     TileRange const shown = tiles_covering(from, to, tile_width);
     for (qint64 index = shown.first; index < shown.last; ++index)
-        painter.drawImage(QPoint(static_cast<int>(origin + index * tile_width), 0), tile(index));
+        painter.drawImage(QPoint(static_cast<int>(origin + index * tile_width), 0), *tile(index));
 }
 
 }

@@ -54,7 +54,7 @@ private:
 
     [[nodiscard]] QRect span_rect(qint64 left) const;
     [[nodiscard]] qint64 to_device(qint64 logical) const;
-    [[nodiscard]] QImage const& tile(qint64 index);
+    [[nodiscard]] TileCache<QImage>::Tile tile(qint64 index);
     void drop_tiles_off_the_row();
 
     QString m_caption;
@@ -68,7 +68,7 @@ private:
     qreal m_tile_ratio = 0; // the pixel ratio the tiles are drawn for
     qint64 m_left = 0;
     int m_text_top = 0;
-    int m_overhang = 0; // device pixels a glyph may reach past its run's advance
+    int m_overhang = 0; // logical pixels a glyph may reach past its run's advance
 };
 
 // The label's face: the named Japanese font when installed, else the first of

@@ -1,5 +1,7 @@
 #include "app/win32/artwork.h"
 
+#include "app/win32/wide.h"
+
 #include "core/failure.h"
 #include "core/messages.h"
 
@@ -14,7 +16,6 @@ namespace mofu::win32 {
 namespace {
 
 constexpr std::array scale_percents { MOFUNEWS_ART_SCALES };
-constexpr int first_resource = 1000;
 
 // Releases a COM interface at the end of its scope.
 template <typename Interface>
@@ -36,21 +37,14 @@ private:
     Interface* m_p = nullptr;
 };
 
-void check(HRESULT result, int resource, char const* step)
+void check(HRESULT result, std::string const& resource, char const* step)
 {
     if (FAILED(result)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-        throw Failure(
-            message("cannot decode the built-in picture {1} ({2}): {3}", { std::to_string(resource), step, code }));
+        throw Failure(message("cannot decode the built-in picture {1} ({2}): {3}", { resource, step, code }));
     }
 }
-
-// Which picture of the build-time rendering shows each control, and whether it is a cut of it.
-struct Source {
-    int art;
-    bool cut;
-};
 
 // Halfway between two, the larger: pictures made smaller stay sharper than pictures stretched.
 int nearest_scale_index(double ratio)
@@ -66,8 +60,9 @@ int nearest_scale_index(double ratio)
 
 RECT device_rect(geometry::Rect const& twips, double ratio)
 {
-    auto const edge = [ratio](int t) { return static_cast<LONG>(std::lround(geometry::to_pixels(t) * ratio)); };
-    return { edge(twips.left), edge(twips.top), edge(twips.left + twips.width), edge(twips.top + twips.height) };
+    geometry::DeviceRect const edges = geometry::device_edges(twips, ratio);
+    return { static_cast<LONG>(edges.left), static_cast<LONG>(edges.top), static_cast<LONG>(edges.right),
+        static_cast<LONG>(edges.bottom) };
 }
 
 Artwork::Artwork(double ratio)
@@ -77,10 +72,12 @@ Artwork::Artwork(double ratio)
 
     Com<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put())),
-        first_resource, "the imaging component");
-    for (int art = 0; art < art_count; ++art) {
-        int const id = first_resource + 10 * scale_index + art;
-        HRSRC const found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10)); // RT_RCDATA
+        artwork::drawing_names[0], "the imaging component");
+    for (std::size_t art = 0; art < artwork::drawing_count; ++art) {
+        // Named in the resources as the build renders it: the drawing's name and the scale in percent.
+        std::string const id = std::string(artwork::drawing_names[art]) + "_"
+            + std::to_string(scale_percents[static_cast<std::size_t>(scale_index)]);
+        HRSRC const found = FindResourceW(nullptr, wide(id).c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
         HGLOBAL const loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
         if (loaded == nullptr)
             check(HRESULT_FROM_WIN32(GetLastError()), id, "the resource");
@@ -113,7 +110,7 @@ Artwork::Artwork(double ratio)
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        Bitmap& target = m_art[static_cast<std::size_t>(art)];
+        Bitmap& target = m_art[art];
         target.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (target.bitmap == nullptr)
             check(E_OUTOFMEMORY, id, "its bitmap");
@@ -140,26 +137,19 @@ Artwork::~Artwork()
 
 void Artwork::draw(HDC target, Picture picture, double ratio) const
 {
-    // What each picture shows; where it is comes from the geometry table.
-    static constexpr std::array<Source, picture_count> sources { {
-        { back, true },
-        { back, true },
-        { back, true },
-        { back, true },
-        { back_talking, false },
-        { launch, false },
-        { close, false },
-        { launch_pressed, false },
-        { close_pressed, false },
-    } };
-    Source const source = sources[static_cast<std::size_t>(picture)];
-    Bitmap const& art = m_art[static_cast<std::size_t>(source.art)];
+    artwork::Source const source = artwork::source_of(picture);
     auto const& place = geometry::picture_rect(picture);
     RECT const to = device_rect(place, ratio);
-    RECT const from = source.cut ? device_rect(place, m_scale) : RECT { 0, 0, art.width, art.height };
     BLENDFUNCTION const blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    AlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
-        from.right - from.left, from.bottom - from.top, blend);
+    auto const blend_in = [&](artwork::Drawing drawing, bool cut) {
+        Bitmap const& art = m_art[static_cast<std::size_t>(drawing)];
+        RECT const from = cut ? device_rect(place, m_scale) : RECT { 0, 0, art.width, art.height };
+        AlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
+            from.right - from.left, from.bottom - from.top, blend);
+    };
+    blend_in(source.drawing, source.cut);
+    if (source.talking)
+        blend_in(artwork::Drawing::face_talking, true);
 }
 
 }

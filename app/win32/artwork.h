@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/artwork_sources.h"
 #include "app/geometry.h"
 #include "app/toolkit.h"
 
@@ -28,9 +29,6 @@ public:
     [[nodiscard]] double scale() const { return m_scale; }
 
 private:
-    // The pictures as rendered at build time, in the resource order; back_talking is only the
-    // face's square of the background with the talking face over it.
-    enum Art { back, back_talking, launch, launch_pressed, close, close_pressed, art_count };
     struct Bitmap {
         HBITMAP bitmap = nullptr;
         HDC dc = nullptr;
@@ -40,7 +38,7 @@ private:
     };
 
     double m_scale;
-    std::array<Bitmap, art_count> m_art {};
+    std::array<Bitmap, artwork::drawing_count> m_art {}; // by drawing, as rendered at build time
 };
 
 }

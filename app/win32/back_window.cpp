@@ -3,6 +3,8 @@
 #include "app/geometry.h"
 #include "app/placement.h"
 #include "app/text_colour.h"
+#include "app/text_row.h"
+#include "app/title.h"
 #include "app/win32/failure_report.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
@@ -25,18 +27,14 @@ constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 constexpr wchar_t const* window_class = L"mofunews.back";
 constexpr double twips_per_inch = 1440.0;
 
+constexpr mouse::ToolkitButtons win32_buttons { MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2 };
+
 // The buttons down in a mouse message's wParam.
-int buttons_of(WPARAM keys)
-{
-    return ((keys & MK_LBUTTON) != 0 ? mouse::left : 0) | ((keys & MK_RBUTTON) != 0 ? mouse::right : 0)
-        | ((keys & MK_MBUTTON) != 0 ? mouse::middle : 0) | ((keys & MK_XBUTTON1) != 0 ? mouse::x1 : 0)
-        | ((keys & MK_XBUTTON2) != 0 ? mouse::x2 : 0);
-}
+int buttons_of(WPARAM keys) { return mouse::buttons_of(static_cast<std::uint32_t>(keys), win32_buttons); }
 
 std::int16_t shift_of(WPARAM keys)
 {
-    return static_cast<std::int16_t>(((keys & MK_SHIFT) != 0 ? 1 : 0) | ((keys & MK_CONTROL) != 0 ? 2 : 0)
-        | ((GetKeyState(VK_MENU) & 0x8000) != 0 ? 4 : 0));
+    return mouse::shift_mask((keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0, (GetKeyState(VK_MENU) & 0x8000) != 0);
 }
 
 // The system's window-text colour, unless a dark scheme makes it unreadable on the white balloon.
@@ -47,43 +45,58 @@ COLORREF text_colour()
     return RGB(shown.red, shown.green, shown.blue);
 }
 
-int x_button(WPARAM wparam) { return GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? mouse::x1 : mouse::x2; }
+struct ButtonMessage {
+    mouse::ButtonReport report;
+    int button; // 0: not a button's message
+};
 
-// A press is a press, also the second of a double click.
-int pressed_button(UINT message, WPARAM wparam)
+ButtonMessage button_message(UINT message, WPARAM wparam)
 {
+    using mouse::ButtonReport;
+    std::uint32_t const x = GET_XBUTTON_WPARAM(wparam) == XBUTTON1 ? MK_XBUTTON1 : MK_XBUTTON2;
+    auto const of = [](ButtonReport report, std::uint32_t flag) {
+        return ButtonMessage { report, mouse::button_of(flag, win32_buttons) };
+    };
     switch (message) {
     case WM_LBUTTONDOWN:
+        return of(ButtonReport::press, MK_LBUTTON);
     case WM_LBUTTONDBLCLK:
-        return mouse::left;
+        return of(ButtonReport::double_click, MK_LBUTTON);
+    case WM_LBUTTONUP:
+        return of(ButtonReport::release, MK_LBUTTON);
     case WM_RBUTTONDOWN:
+        return of(ButtonReport::press, MK_RBUTTON);
     case WM_RBUTTONDBLCLK:
-        return mouse::right;
+        return of(ButtonReport::double_click, MK_RBUTTON);
+    case WM_RBUTTONUP:
+        return of(ButtonReport::release, MK_RBUTTON);
     case WM_MBUTTONDOWN:
+        return of(ButtonReport::press, MK_MBUTTON);
     case WM_MBUTTONDBLCLK:
-        return mouse::middle;
+        return of(ButtonReport::double_click, MK_MBUTTON);
+    case WM_MBUTTONUP:
+        return of(ButtonReport::release, MK_MBUTTON);
     case WM_XBUTTONDOWN:
+        return of(ButtonReport::press, x);
     case WM_XBUTTONDBLCLK:
-        return x_button(wparam);
+        return of(ButtonReport::double_click, x);
+    case WM_XBUTTONUP:
+        return of(ButtonReport::release, x);
     default:
-        return 0;
+        return { ButtonReport::release, 0 };
     }
+}
+
+int pressed_button(UINT message, WPARAM wparam)
+{
+    ButtonMessage const m = button_message(message, wparam);
+    return mouse::is_press(m.report) ? m.button : 0;
 }
 
 int released_button(UINT message, WPARAM wparam)
 {
-    switch (message) {
-    case WM_LBUTTONUP:
-        return mouse::left;
-    case WM_RBUTTONUP:
-        return mouse::right;
-    case WM_MBUTTONUP:
-        return mouse::middle;
-    case WM_XBUTTONUP:
-        return x_button(wparam);
-    default:
-        return 0;
-    }
+    ButtonMessage const m = button_message(message, wparam);
+    return mouse::is_press(m.report) ? 0 : m.button;
 }
 
 // timeBeginPeriod(1) or timeEndPeriod(1); true when it took effect.
@@ -132,8 +145,8 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
     RECT const size = device_rect(geometry::window, 1.0);
     // A popup tool window: no frame, no title bar, no taskbar button. A popup's default place is the corner.
-    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, L"もふ電波NEWS", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT,
-        size.right, size.bottom, nullptr, nullptr, instance, this);
+    m_window = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, wide(window_title).c_str(), WS_POPUP, CW_USEDEFAULT,
+        CW_USEDEFAULT, size.right, size.bottom, nullptr, nullptr, instance, this);
     if (m_window == nullptr)
         throw Failure(message("cannot make the window: {1}", { system_error_text(GetLastError()) }));
 
@@ -149,7 +162,6 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
     for (auto const& place : geometry::pictures)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
-    m_label_left = geometry::to_pixels(geometry::label_start);
     m_caption = wide(geometry::placeholder_caption());
     set_dpi(window_dpi(m_window));
     // The desktop's default place for a new window, moved the least to lie wholly in the primary
@@ -210,11 +222,7 @@ float BackWindow::to_twips(LONG device_pixels) const
     return static_cast<float>(device_pixels * twips_per_inch / m_dpi);
 }
 
-LONG BackWindow::to_device(float twips) const
-{
-    // Far beyond any screen, but never past what a LONG holds.
-    return static_cast<LONG>(std::lround(std::clamp(twips * m_dpi / twips_per_inch, -1.0e9, 1.0e9)));
-}
+LONG BackWindow::to_device(float twips) const { return static_cast<LONG>(geometry::nearest_pixel(twips, ratio())); }
 
 void BackWindow::set_dpi(UINT dpi)
 {
@@ -307,7 +315,7 @@ void BackWindow::paint(HDC target, RECT const& dirty)
         SelectObject(frame, font);
     SetBkMode(frame, TRANSPARENT);
     SetTextColor(frame, text_colour());
-    int const y = row.top + std::max(0L, (row.bottom - row.top - m_strip.line_height()) / 2);
+    auto const y = static_cast<int>(row.top + text_row::line_top(row.bottom - row.top, m_strip.line_height()));
     m_strip.draw(frame, m_caption, text_x(), y, row, dirty);
     for (std::size_t n = 1; n < geometry::pictures.size(); ++n) {
         RECT const place = device_rect(geometry::pictures[n].rect, ratio());
@@ -365,16 +373,12 @@ void BackWindow::set_caption(std::string const& text)
 
 void BackWindow::set_label_left(float twips)
 {
-    double const pixels = std::clamp(static_cast<double>(twips) / geometry::twips_per_pixel, -1.0e9, 1.0e9);
-    auto const left = std::lround(pixels);
-    if (left == m_label_left)
-        return;
     RECT const before = text_span();
-    m_label_left = left;
-    invalidate_text(before);
+    if (m_label_edge.set(twips))
+        invalidate_text(before);
 }
 
-std::int64_t BackWindow::text_x() const { return std::llround(static_cast<double>(m_label_left) * ratio()); }
+std::int64_t BackWindow::text_x() const { return geometry::device_edge(m_label_edge.pixels(), ratio()); }
 
 // The row shows only between the left panel and the end cap, opaque pictures in front
 // of the label: only the part of it the text reaches is drawn again.
@@ -388,7 +392,7 @@ void BackWindow::invalidate_text(RECT const& before)
     invalidate_device(both);
 }
 
-float BackWindow::label_left() const { return static_cast<float>(m_label_left * geometry::twips_per_pixel); }
+float BackWindow::label_left() const { return m_label_edge.twips(); }
 
 float BackWindow::label_width() const { return to_twips(m_caption_width); }
 

@@ -2,6 +2,7 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/label_edge.h"
 #include "app/toolkit.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
@@ -90,7 +91,7 @@ private:
     CachedLayer m_background;
     bool m_in_tick = false;
     RECT m_tick_changes {}; // device pixels drawn again after the tick
-    std::int64_t m_label_left = 0; // logical pixels
+    LabelEdge m_label_edge;
     // Twips added to the pointer since a change of scale re-placed the window mid-drag.
     float m_drag_shift_x = 0;
     float m_drag_shift_y = 0;

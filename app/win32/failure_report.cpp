@@ -1,5 +1,6 @@
 #include "app/win32/failure_report.h"
 
+#include "app/title.h"
 #include "app/win32/wide.h"
 #include "core/messages.h"
 
@@ -19,7 +20,7 @@ void report_failure(std::string const& message)
     reported = true;
     std::fprintf(stderr, "mofunews: %s\n", message.c_str());
     std::fflush(stderr);
-    MessageBoxW(nullptr, wide(message).c_str(), L"もふ電波NEWS", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, wide(message).c_str(), wide(window_title).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     // At once: no handler of the window may run after a failure.
     ExitProcess(1);
 }

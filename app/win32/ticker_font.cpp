@@ -1,5 +1,7 @@
 #include "app/win32/ticker_font.h"
 
+#include "app/text_row.h"
+
 #include "app/win32/wide.h"
 #include "core/failure.h"
 #include "core/messages.h"
@@ -12,13 +14,6 @@
 namespace mofu::win32 {
 
 namespace {
-
-constexpr int points = 12;
-
-// The face the window was drawn with, then the proportional Japanese faces that
-// Windows, its Japanese editions and the common free fonts bring.
-constexpr std::array<wchar_t const*, 7> preferred { L"ＭＳ Ｐゴシック", L"MS PGothic", L"Meiryo UI", L"Meiryo",
-    L"Yu Gothic UI", L"IPAPGothic", L"VL PGothic" };
 
 struct DcDeleter {
     void operator()(HDC dc) const { DeleteDC(dc); }
@@ -56,9 +51,9 @@ int CALLBACK collect_face(LOGFONTW const* font, TEXTMETRICW const* metrics, DWOR
 std::wstring choose_face()
 {
     Dc const dc(CreateCompatibleDC(nullptr));
-    for (auto const* face : preferred)
-        if (is_proportional_japanese(dc.get(), face))
-            return face;
+    for (auto const* face : text_row::preferred_faces)
+        if (is_proportional_japanese(dc.get(), wide(face)))
+            return wide(face);
     // Any installed proportional face with Japanese characters.
     LOGFONTW query {};
     query.lfCharSet = SHIFTJIS_CHARSET;
@@ -70,7 +65,7 @@ std::wstring choose_face()
     if (!found.empty() && is_proportional_japanese(dc.get(), found))
         return found;
     throw Failure(message("no proportional Japanese font is installed: the headlines need \"{1}\" or a font like it",
-        { "ＭＳ Ｐゴシック" }));
+        { text_row::preferred_faces.front() }));
 }
 
 }
@@ -78,7 +73,7 @@ std::wstring choose_face()
 HFONT make_ticker_font(std::wstring const& face, UINT dpi)
 {
     LOGFONTW font {};
-    font.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
+    font.lfHeight = -MulDiv(text_row::points, static_cast<int>(dpi), 72);
     font.lfWeight = FW_NORMAL;
     font.lfCharSet = SHIFTJIS_CHARSET;
     font.lfOutPrecision = OUT_TT_PRECIS;

@@ -1,5 +1,7 @@
 #include "app/win32/ticker_strip.h"
 
+#include "app/text_row.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -9,8 +11,7 @@ void TickerStrip::measure(HDC dc, std::wstring_view text)
 {
     TEXTMETRICW metrics {};
     GetTextMetricsW(dc, &metrics);
-    // A glyph's ink stays well within a line's height of its advance.
-    m_overhang = metrics.tmHeight + metrics.tmOverhang;
+    m_overhang = static_cast<LONG>(text_row::overhang(metrics.tmHeight, metrics.tmOverhang));
     m_line_height = metrics.tmHeight;
     m_advances.assign(text.size(), 0);
     std::vector<INT> extents(TextPieces::units_per_piece + 1);
@@ -33,9 +34,8 @@ void TickerStrip::measure(HDC dc, std::wstring_view text)
 
 RECT TickerStrip::span(std::int64_t x, RECT const& shown) const
 {
-    auto const clamp
-        = [&](std::int64_t edge) { return static_cast<LONG>(std::clamp<std::int64_t>(edge, shown.left, shown.right)); };
-    return { clamp(x - m_overhang), shown.top, clamp(x + width() + m_overhang), shown.bottom };
+    text_row::Span const span = text_row::ink_span(x, width(), m_overhang, shown.left, shown.right);
+    return { static_cast<LONG>(span.from), shown.top, static_cast<LONG>(span.to), shown.bottom };
 }
 
 std::size_t TickerStrip::draw(

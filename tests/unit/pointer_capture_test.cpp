@@ -1,4 +1,5 @@
 #include "actions/pointer_capture.h"
+#include "core/failure.h"
 #include "tests/unit/rig.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(Table, Capture,
             S { "launch" } },
         CaptureCase { "the_close_button_the_same", { press(L, close), release(L, close) }, S { "close" } },
         CaptureCase { "a_release_off_the_button_is_no_click", { press(L, close), release(L, other) }, S {} },
+        // Read late, the release still says where it happened; the move after it changes nothing.
+        CaptureCase { "a_click_read_late_is_judged_where_it_happened",
+            { press(L, close), release(L, close), move(other, 0) }, S { "close" } },
+        CaptureCase { "a_release_back_over_the_button_after_leaving_it_is_a_click",
+            { press(L, launch), move(other, L), move(launch, L), release(L, launch) }, S { "launch" } },
         CaptureCase { "a_release_over_the_other_button_is_no_click", { press(L, launch), release(L, close) }, S {} },
         CaptureCase {
             "a_press_off_the_button_released_over_it_is_no_click", { press(L, other), release(L, launch) }, S {} },
@@ -137,6 +143,33 @@ INSTANTIATE_TEST_SUITE_P(Table, Capture,
         CaptureCase {
             "no_button_or_two_at_once_is_no_press", { press(0, strip, 0), press(L | R, strip, L | R) }, S {} }),
     [](auto const& info) { return std::string(info.param.name); });
+
+// One report makes at most one event per button and one of its own; more is a fault, never a write past the end.
+TEST(Capture, TheEventsOfOneReportCannotOverrun)
+{
+    PointerEvents events;
+    for (std::size_t n = 0; n < PointerEvents::capacity; ++n)
+        events.add({ PointerEvent::Kind::strip_up, 1 << n });
+    EXPECT_EQ(events.size(), mouse::button_count + 1);
+    EXPECT_THROW(events.add({ PointerEvent::Kind::strip_up, 0 }), Failure);
+    EXPECT_EQ(events.size(), mouse::button_count + 1);
+    EXPECT_EQ((events.end() - 1)->buttons, 1 << mouse::button_count);
+}
+
+// Every button held on the strip, then a press that finds them all up: each lets go, and the press is heard.
+TEST(Capture, APressThatFindsEveryButtonLetGoHearsThemAll)
+{
+    PointerCapture capture;
+    int held = 0;
+    for (int const button : { L, R, mouse::middle, X1, mouse::x2 }) {
+        held |= button;
+        (void)capture.press(button, Control::strip, held);
+    }
+    PointerEvents const events = capture.press(L, Control::strip, L);
+    ASSERT_EQ(events.size(), mouse::button_count + 1);
+    EXPECT_EQ(events.begin()->kind, PointerEvent::Kind::strip_up);
+    EXPECT_EQ((events.end() - 1)->kind, PointerEvent::Kind::strip_down);
+}
 
 TEST(Capture, HoldsTheMouseUntilEveryButtonIsUp)
 {

@@ -172,7 +172,7 @@ TEST(Tiles, TheCacheHoldsOnlyTheTilesInView)
         TileRange const shown = tiles_covering(-origin, row - origin, tile);
         cache.keep(shown);
         for (std::int64_t index = std::max<std::int64_t>(shown.first, 0); index < shown.last; ++index)
-            EXPECT_EQ(cache.get(index, draw), std::to_string(index));
+            EXPECT_EQ(*cache.get(index, draw), std::to_string(index));
         most = std::max(most, cache.size());
         for (auto const& held : cache)
             ASSERT_TRUE(shown.contains(held.first)) << "tile " << held.first << " kept at origin " << origin;
@@ -187,4 +187,18 @@ TEST(Tiles, TheCacheHoldsOnlyTheTilesInView)
     EXPECT_EQ(cache.size(), 0U);
     cache.get(7, draw);
     EXPECT_EQ(drawn.back(), 7);
+}
+
+// A painter holds the tile it is drawing while it asks for the next ones, and the
+// cache may drop tiles meanwhile: what it holds stays the tile it was given.
+TEST(Tiles, ATileHandedOutOutlivesLaterDrawsAndDrops)
+{
+    TileCache<std::string> cache;
+    auto const draw = [](std::int64_t index) { return std::string(64, static_cast<char>('a' + index % 26)); };
+    auto const& first = cache.get(0, draw);
+    for (std::int64_t index = 1; index < 100; ++index)
+        cache.get(index, draw);
+    cache.keep({ 50, 60 });
+    cache.clear();
+    EXPECT_EQ(*first, std::string(64, 'a'));
 }

@@ -8,6 +8,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMouseEvent>
 #include <QRawFont>
 #include <QTest>
 #include <QWindow>
@@ -244,6 +245,41 @@ private slots:
                 check(news.parts[static_cast<std::size_t>(t)][static_cast<std::size_t>(p)].text);
         missing.removeDuplicates();
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+    }
+    // At a 1.25 scale one device pixel is 0.8 logical pixels: the pointer stands between
+    // logical pixels, and the window goes to the pixel nearest to where the drag puts it.
+    void aDragBetweenPixelsPutsTheWindowOnTheNearestPixel_data()
+    {
+        QTest::addColumn<QPointF>("by");
+        QTest::addColumn<QPoint>("moved");
+        QTest::newRow("a device pixel right and down") << QPointF(0.8, 0.8) << QPoint(1, 1);
+        QTest::newRow("two device pixels right, one up") << QPointF(1.6, -0.8) << QPoint(2, -1);
+        QTest::newRow("three device pixels left and up") << QPointF(-2.4, -2.4) << QPoint(-2, -2);
+        QTest::newRow("less than half a pixel") << QPointF(0.4, -0.4) << QPoint(0, 0);
+    }
+
+    void aDragBetweenPixelsPutsTheWindowOnTheNearestPixel()
+    {
+        QFETCH(QPointF, by);
+        QFETCH(QPoint, moved);
+        DataFolder data("1,hello,0\r\n0\r\n");
+        auto window = shown_window(data.path);
+        QVERIFY(window);
+        window->move(200, 300);
+        // Through the window system's way in, as the platform hands it positions between pixels;
+        // an event made by hand has its screen position rounded by Qt.
+        QPointF const origin = window->pos();
+        int time = 1000;
+        auto const send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons down) {
+            qt_handleMouseEvent(window->windowHandle(), at, origin + at, down, button, type, Qt::NoModifier, ++time);
+        };
+        QPointF const grab(40, 4);
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        QCOMPARE(window->back().state(), Back::Mode::dragging);
+        send(QEvent::MouseMove, grab + by, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(window->pos(), QPoint(200, 300) + moved);
+        send(QEvent::MouseButtonRelease, grab + by, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
     }
 };
 

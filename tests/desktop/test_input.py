@@ -1,0 +1,54 @@
+"""The pointer as the program reads it: a click is judged where it happened, also when
+the program reads its input late, and every button that drags does so, the side ones too."""
+
+import os
+import signal
+import unittest
+
+import harness as h
+
+FIXED_TEXT = {"mofunews.sys": h.templates("MOFU-0123")}
+RUNS = 20
+
+
+class InputTest(h.DesktopTest):
+    def test_a_click_sent_while_the_program_is_stopped_is_kept(self):
+        # Stopped, the program reads nothing: the press, the release on the close button and a
+        # move off it all wait for it. Resumed, the release counts where it was, and the click
+        # closes the program, each time.
+        lost = []
+        for run in range(RUNS):
+            with self.display.start(files=FIXED_TEXT) as program:
+                program.wait_window()
+                on_close = program.screen_point(*h.center(h.CLOSE))
+                off = program.screen_point(*h.center(h.TEXT_BAND))
+                os.kill(program.pid, signal.SIGSTOP)
+                program.note("stopped")
+                try:
+                    self.display.xdotool("mousemove", *on_close, "mousedown", 1, "mouseup", 1, "mousemove", *off)
+                finally:
+                    os.kill(program.pid, signal.SIGCONT)
+                    program.note("continued")
+                try:
+                    status = program.wait_exit()
+                except TimeoutError:
+                    lost.append(run)
+                    if len(lost) == 3:  # each loss costs a whole deadline: three tell enough
+                        break
+                    continue
+                self.assertEqual(status, 0, f"run {run}: the program ended with status {status}")
+        self.assertEqual(lost, [], f"clicks lost in runs {lost} of {RUNS}")
+
+    def test_the_side_buttons_drag_the_window(self):
+        # X buttons 8 and 9 are the mouse's back and forward buttons.
+        with self.display.start(files=FIXED_TEXT) as program:
+            program.wait_window()
+            for button in (8, 9):
+                with self.subTest(button=button):
+                    position = self.drag(program, button, [(1, 2), (-30, 20), (5, -4)])
+                    self.display.xdotool("mouseup", button)
+                    self.assert_no_longer_dragged(program, position, nudge=(-20, 1))
+
+
+if __name__ == "__main__":
+    unittest.main()
