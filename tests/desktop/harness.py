@@ -88,6 +88,16 @@ def templates(*texts):
 NO_TEMPLATES = templates()
 
 
+TICK_SECONDS = 0.05
+
+
+def ticks_between(start, end):
+    """How many of the program's 50 ms ticks can have shown between the moments start and end
+    (time.monotonic()): its timer runs late on a busy machine, never early, but after a late
+    tick the next may follow at once, and a tick reaches the screen a little after it ran."""
+    return int(max(0.0, end - start) / TICK_SECONDS) + 3
+
+
 def poll(predicate, timeout, interval=0.02, message="condition"):
     """Calls predicate until it returns something true; returns that, or raises after timeout."""
     deadline = time.monotonic() + timeout
@@ -220,6 +230,20 @@ class Image:
         first = self.rgb[:3]
         return all(self.rgb[i:i + 3] == first for i in range(0, len(self.rgb), 3))
 
+    def same_outside(self, other, rect):
+        """True when the two pictures are equal but for the rectangle (device pixels) rect."""
+        x, y, w, h = rect
+        stride = self.width * 3
+        a, b = self.rgb, other.rgb
+        if (self.width, self.height) != (other.width, other.height) or a[:y * stride] != b[:y * stride] \
+                or a[(y + h) * stride:] != b[(y + h) * stride:]:
+            return False
+        for row in range(y * stride, (y + h) * stride, stride):
+            left, right = row + x * 3, row + (x + w) * 3
+            if a[row:left] != b[row:left] or a[right:row + stride] != b[right:row + stride]:
+                return False
+        return True
+
     def differing(self, other, fuzz=0, outside=()):
         """Pixels whose channels differ by more than fuzz (0..255), skipping the rectangles in outside."""
         if (self.width, self.height) != (other.width, other.height):
@@ -275,6 +299,75 @@ def closest_golden(png, scale, scene):
     """Which of the scene's golden pair a frame is closer to (0 or 1), and its mismatch with each."""
     mismatches = [image_mismatch(png, golden) for golden in golden_pair(scale, scene)]
     return min(range(2), key=lambda i: mismatches[i]), mismatches
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+
+
+class WindowGrabber:
+    """Reads a window's pixels over a connection of this process: a screenshot in a few
+    milliseconds, also on a busy machine where starting `import` for each frame takes a good
+    part of a second. None where it cannot (a window partly off the screen, an unusual visual):
+    the caller takes the slower way then."""
+
+    def __init__(self, name):
+        self._x = None
+        with contextlib.suppress(OSError):
+            x = ctypes.CDLL("libX11.so.6")
+            x.XOpenDisplay.restype = ctypes.c_void_p
+            x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            x.XGetImage.restype = ctypes.POINTER(_XImage)
+            x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+            x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            # A window gone or off the screen is an answer here, not the end of the process.
+            x.XSetErrorHandler(_X_ERROR_HANDLER)
+            self._display = x.XOpenDisplay(name.encode())
+            if self._display:
+                self._x = x
+
+    def close(self):
+        if self._x is not None:
+            self._x.XCloseDisplay(self._display)
+            self._x = None
+
+    def shot(self, window):
+        if self._x is None:
+            return None
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self._x.XGetGeometry(self._display, window, *(ctypes.byref(v) for v in (
+                root, x, y, width, height, border, depth))):
+            return None
+        w, h = width.value, height.value
+        image = self._x.XGetImage(self._display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            return None
+        try:
+            i = image.contents
+            if (i.bits_per_pixel, i.byte_order, i.red_mask, i.green_mask, i.blue_mask) != (
+                    32, 0, 0xFF0000, 0xFF00, 0xFF):
+                return None
+            stride = i.bytes_per_line
+            data = ctypes.string_at(i.data, stride * h)
+            if stride != w * 4:
+                data = b"".join(data[r * stride:r * stride + w * 4] for r in range(h))
+            rgb = bytearray(w * h * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+            return Image(w, h, rgb)
+        finally:
+            image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
 
 
 class Geometry:
@@ -345,6 +438,8 @@ class Display:
         self.name = session.popen.stdout.readline().decode().strip()
         if not self.name.startswith(":"):
             raise SessionError("the X session did not start: " + log.read_text(errors="replace"))
+        self._grabber = WindowGrabber(self.name)
+        self._stack.callback(self._grabber.close)
         self.park_pointer()
 
     def server_pid(self):
@@ -429,6 +524,10 @@ class Display:
 
     def shot(self, window):
         """The window's pixels as on screen now, in device pixels."""
+        if window != "root":
+            image = self._grabber.shot(int(window))
+            if image is not None:
+                return image
         ppm = subprocess.run(["import", "-silent", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30)
         if ppm.returncode != 0 or not ppm.stdout:
@@ -653,6 +752,13 @@ class Program:
 
     def geometry(self):
         return self.display.geometry(self.window)
+
+    def timed_shot(self):
+        """A screenshot and when it was taken: (image, start, end), the picture showing the
+        window at some moment between start and end."""
+        start = time.monotonic()
+        image = self.shot()
+        return image, start, time.monotonic()
 
     def shot(self):
         try:
