@@ -19,6 +19,7 @@ Sanitizer options (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) are passed on.
 
 import contextlib
 import ctypes
+import itertools
 import os
 import shutil
 import signal
@@ -842,8 +843,13 @@ def ink_columns(image, background=None, rect=TEXT_BAND, scale=1):
             else:
                 b = background.rgb[i:i + 3]
                 column.append(max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) > INK_FUZZ)
-        columns.append(tuple(column))
+        column = tuple(column)
+        # One tuple for each look of a column: a long film keeps thousands of rows of them.
+        columns.append(_COLUMNS.setdefault(column, column))
     return columns
+
+
+_COLUMNS = {}
 
 
 def ink_amount(columns):
@@ -921,26 +927,41 @@ class DesktopTest(unittest.TestCase):
                           f"the window is at {program.geometry().position}, expected {expected}")
         return expected
 
-    def assert_frozen(self, program, position):
-        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
-        frozen = program.shot()
+    def assert_frozen(self, program, position, seconds=0.5, shots=10):
+        """Held still: ticks go by and nothing on the window changes. Nothing to wait for when
+        nothing should happen: watched for `seconds` and `shots` screenshots at least. The frame
+        it shows, and when it was last seen (the start of that screenshot)."""
+        frozen, seen, _ = program.timed_shot()
         self.assertGreaterEqual(ink_amount(ink_columns(frozen)), 60, "no text in the row to watch")
-        deadline = time.monotonic() + 0.5
-        while time.monotonic() < deadline:
-            if program.shot() != frozen:
-                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
+        deadline = time.monotonic() + seconds
+        for taken in itertools.count():
+            if taken >= shots and time.monotonic() > deadline:
+                break
+            image, seen, _ = program.timed_shot()
+            if image != frozen:
+                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen', image)}")
         self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
-        return frozen
+        program.note(f"frozen for {taken} screenshots")
+        return frozen, seen
 
-    def release_and_assert_resumed(self, program, frozen, button=1):
-        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`."""
+    def release_and_assert_resumed(self, program, frozen, seen, button=1):
+        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`, last seen
+        at the time `seen`: moved on by no more than the ticks since then allow."""
         self.display.xdotool("mouseup", button)
-        moved = poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), ACTION_TIMEOUT, 0.01,
-                     "the ticker to go on after the release")
-        shift = best_shift(ink_columns(frozen), ink_columns(moved), 60)
+        program.note(f"button {button} released")
+
+        def moved():
+            image, _, end = program.timed_shot()
+            return (image, end) if image != frozen else None
+
+        image, end = poll(moved, ACTION_TIMEOUT, 0.01, "the ticker to go on after the release")
+        ticks = ticks_between(seen, end)
+        shift = best_shift(ink_columns(frozen), ink_columns(image), max(60, 3 * ticks))
         self.assertIsNotNone(shift)
         self.assertEqual(shift[1], 0, "the text changed instead of moving on")
-        self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
+        self.assertEqual(shift[0] % 3, 0, f"the text moved {shift[0]} px")
+        self.assertLessEqual(shift[0], 3 * ticks, f"the ticker did not go on where it stood: it moved {shift[0]} px"
+                                                  f" in at most {ticks} ticks from the frame held")
 
     def assert_no_longer_dragged(self, program, position, nudge=(25, 2), seconds=0.5):
         """Released: the pointer moves on by `nudge`, over the strip still (where moves are heard),
@@ -956,8 +977,8 @@ class DesktopTest(unittest.TestCase):
         """A drag by DRAG_STEPS: the window follows, the ticker stands still while held and goes on
         from there once released, and the pointer then moves on alone."""
         position = self.drag(program, 1, DRAG_STEPS, press_twice)
-        frozen = self.assert_frozen(program, position)
-        self.release_and_assert_resumed(program, frozen)
+        frozen, seen = self.assert_frozen(program, position)
+        self.release_and_assert_resumed(program, frozen, seen)
         self.assert_no_longer_dragged(program, position)
 
     def assert_close_ends_the_program(self, program, timeout=ACTION_TIMEOUT):

@@ -10,6 +10,7 @@ frames, never different ones.
 
 import time
 import unittest
+import zlib
 
 import harness as h
 
@@ -40,8 +41,14 @@ class Frame:
     times of the first and last screenshot that showed it."""
 
     def __init__(self, image, taken, ink, extent, number, face):
-        self.image, self.first, self.last = image, taken, taken
+        # Packed: a film on a busy machine may run to thousands of frames.
+        self._size, self._packed = (image.width, image.height), zlib.compress(image.rgb, 1)
+        self.first = self.last = taken
         self.ink, self.extent, self.number, self.face = ink, extent, number, face
+
+    @property
+    def image(self):
+        return h.Image(*self._size, zlib.decompress(self._packed))
 
 
 def ticks_from(earlier, later):
@@ -81,11 +88,13 @@ class TickerTest(h.DesktopTest):
         reached_panel = reached_cap = whole_later = False
         closest_change = None
         deadline = time.monotonic() + FILM_TIMEOUT
+        previous = None
         while True:
             image, start, end = cls.program.timed_shot()
-            if frames and image == frames[-1].image:
+            if image == previous:
                 frames[-1].last = (start, end)
             else:
+                previous = image
                 ink = cls.ink(image)
                 extent = h.ink_extent(ink, BAND_LEFT)
                 if extent is not None:
@@ -252,8 +261,8 @@ class TickerTest(h.DesktopTest):
             # no sooner than three pixels a tick take it there...
             ticks = ticks_from(old, after)
             self.assertLessEqual(old.extent[1] - 3 * ticks, BAND_LEFT + 6,
-                                 f"the headline vanished at x {old.extent}, at most {ticks} ticks after which it was"
-                                 " gone: before it had passed the left panel")
+                                 f"the headline's ink left the row from x {old.extent} in at most {ticks} ticks:"
+                                 " it vanished before it had passed the left panel")
         # ...and the new one came soon after: where the clock allows no more than a few ticks.
         closest = min(ticks_from(old, new) for old, after, new in self.changes())
         self.assertLessEqual(closest, CLOSE_TICKS, f"the next headline was late: {closest} ticks at the closest")
