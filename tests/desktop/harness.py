@@ -313,6 +313,8 @@ class _XImage(ctypes.Structure):
 
 
 _X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+_X_IO_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(lambda display: 0)
+_X_IO_ERROR_EXIT_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)(lambda display, data: None)
 
 
 class WindowGrabber:
@@ -323,7 +325,7 @@ class WindowGrabber:
 
     def __init__(self, name):
         self._x = None
-        with contextlib.suppress(OSError):
+        with contextlib.suppress(OSError, AttributeError):  # no Xlib, or one too old to survive its server
             x = ctypes.CDLL("libX11.so.6")
             x.XOpenDisplay.restype = ctypes.c_void_p
             x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -332,10 +334,14 @@ class WindowGrabber:
                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
             x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
             x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-            # A window gone or off the screen is an answer here, not the end of the process.
+            # A window gone or off the screen is an answer here, not the end of the process; so is
+            # a server that went away (a test kills one), where Xlib would otherwise end the process.
             x.XSetErrorHandler(_X_ERROR_HANDLER)
+            x.XSetIOErrorHandler(_X_IO_ERROR_HANDLER)
+            x.XSetIOErrorExitHandler.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
             self._display = x.XOpenDisplay(name.encode())
             if self._display:
+                x.XSetIOErrorExitHandler(self._display, _X_IO_ERROR_EXIT_HANDLER, None)
                 self._x = x
 
     def close(self):

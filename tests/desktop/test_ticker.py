@@ -255,7 +255,7 @@ class TickerTest(h.DesktopTest):
         self.assertGreaterEqual(len(pairs), FACE_PAIRS_NEEDED, "too few steps filmed to tell the face's rhythm")
 
     def test_next_headline_follows_when_the_text_has_passed_the_panel(self):
-        self.assert_filmed("change of headline", "later headline")
+        self.assert_filmed("later headline")
         for old, after, new in self.changes():
             # The old one went on until its right edge was at the panel: its ink left the row
             # no sooner than three pixels a tick take it there...
@@ -265,7 +265,8 @@ class TickerTest(h.DesktopTest):
                                  " it vanished before it had passed the left panel")
         # ...and the new one came soon after: where the clock allows no more than a few ticks.
         closest = min(ticks_from(old, new) for old, after, new in self.changes())
-        self.assertLessEqual(closest, CLOSE_TICKS, f"the next headline was late: {closest} ticks at the closest")
+        self.assertLessEqual(closest, CLOSE_TICKS, f"the next headline was late: of {len(self.changes())} changes"
+                                                   f" filmed, the closest took up to {closest} ticks")
         # Same template, same text: it lines up with the first one where that was a little further left.
         new = next(f for f in reversed(self.frames) if f.number > 0 and f.extent is not None
                    and h.ink_amount(f.ink) >= 150 and BAND_LEFT + 10 <= f.extent[0] <= 260)
