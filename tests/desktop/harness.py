@@ -10,6 +10,11 @@ removed on the way out, also when a test fails; a failure inside `with` a
 and processes, a timeline) in artifacts()/failures/<test>-<time>-<pid>-<n>,
 and the failure's message names that folder.
 
+Screenshots are read over the harness's own X connection (a few milliseconds, also
+on a busy machine) and timed: Program.timed_shot() says between which moments a
+frame was on screen, and ticks_between() how many of the program's ticks the clock
+allows between two such moments, which is what a test judges a move by.
+
 Environment:
   MOFUNEWS_BINARY     the program to run (required)
   MOFUNEWS_SAMPLE     the bundled sample data folder (default: ../../sample)
