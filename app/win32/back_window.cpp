@@ -278,16 +278,13 @@ void BackWindow::invalidate_device(RECT const& rect)
 
 Picture BackWindow::control_at(POINT device) const
 {
-    // Front to back among the visible pictures. Label1 lies behind all but the background
-    // and overlaps no control with a handler, so it never decides which one is hit.
-    for (auto place = geometry::pictures.rbegin(); place != geometry::pictures.rend(); ++place) {
-        if (!m_visible[static_cast<std::size_t>(place->picture)])
-            continue;
-        RECT const rect = device_rect(place->rect, ratio());
-        if (PtInRect(&rect, device) != FALSE)
-            return place->picture;
-    }
-    return Picture::background;
+    // Label1 lies behind all but the background and overlaps no control with a handler,
+    // so it never decides which one is hit.
+    return geometry::picture_at([this](Picture picture) { return m_visible[static_cast<std::size_t>(picture)]; },
+        [&](geometry::Rect const& place) {
+            RECT const rect = device_rect(place, ratio());
+            return PtInRect(&rect, device) != FALSE;
+        });
 }
 
 void BackWindow::paint(HDC target, RECT const& dirty)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/back.h"
+#include "app/geometry.h"
 #include "tests/unit/test_support.h"
 
 #include <memory>
@@ -69,10 +70,31 @@ struct Rig {
             back->Timer1_Timer();
     }
 
+    // Shown as the logic last set it, or as the window starts.
+    [[nodiscard]] bool shown(Picture picture) const
+    {
+        auto const found = toolkit.visible_pictures.find(picture);
+        return found != toolkit.visible_pictures.end() ? found->second : geometry::visible_at_start(picture);
+    }
+
+    // A left click at the middle of a picture's place, on whatever the program's stacking puts
+    // there: a button whose pressed picture shows is covered by it.
+    void click_middle_of(Picture picture)
+    {
+        auto const& place = geometry::picture_rect(picture);
+        float const x = static_cast<float>(place.left) + static_cast<float>(place.width) / 2;
+        float const y = static_cast<float>(place.top) + static_cast<float>(place.height) / 2;
+        Picture const over = geometry::picture_at([this](Picture p) { return shown(p); },
+            [&](geometry::Rect const& r) {
+                return x >= static_cast<float>(r.left) && x < static_cast<float>(r.right())
+                    && y >= static_cast<float>(r.top) && y < static_cast<float>(r.top + r.height);
+            });
+        back->mouse_down(over, mouse::left, mouse::left, 0, x, y);
+        back->mouse_up(over, mouse::left, 0, x, y);
+    }
+
     // A user's session, one event a letter: t tick, p press on the title strip, r its
-    // release, L a click on the launch button, C on the close button. A click on a
-    // button whose pressed picture shows lands on the picture, which has no handler:
-    // the stacking decides, so model it.
+    // release, L a click on the launch button, C on the close button.
     void play(std::string_view events)
     {
         for (char const event : events) {
@@ -87,12 +109,10 @@ struct Rig {
                 back->Image2_MouseUp(1, 0, 150, 60);
                 break;
             case 'L':
-                if (!toolkit.shown(Picture::launch_pressed))
-                    back->Image6_Click();
+                click_middle_of(Picture::launch_button);
                 break;
             case 'C':
-                if (!toolkit.shown(Picture::close_pressed))
-                    back->Image7_Click();
+                click_middle_of(Picture::close_button);
                 break;
             default:
                 throw std::invalid_argument(std::string("unknown event ") + event);

@@ -22,6 +22,7 @@ class AccessibilityTest : public QObject {
         auto window = std::make_unique<BackWindow>(
             m_random, [](std::string const& failure) { QFAIL(failure.c_str()); }, m_data.path);
         window->dispatch([&] { window->back().Show(); });
+        window->set_timer_interval(0); // ticked by hand: a live tick would change the headline mid-test
         return window;
     }
 

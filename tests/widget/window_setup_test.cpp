@@ -41,7 +41,7 @@ private slots:
     void theWindowIsAFixedSizeFramelessNormalWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = shown_window(data.path);
+        auto window = shown_window(data.path, Ticks::live);
         QVERIFY(window);
 
         QCOMPARE(window->size(), QSize(320, 64));
