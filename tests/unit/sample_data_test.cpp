@@ -11,11 +11,12 @@ TEST(SampleData, LoadsWithItsCounts)
     NewsData news;
     load_news(news, MOFUNEWS_SAMPLE_DIR);
     // Each list: a heading line, then the words.
-    EXPECT_EQ(news.word_max, (std::array<std::int16_t, 4> { 183, 177, 178, 180 }));
-    EXPECT_EQ(news.msg_num, 128);
-    EXPECT_EQ(news.part_count[129], 0);
+    EXPECT_EQ((std::array { news.word_max(0), news.word_max(1), news.word_max(2), news.word_max(3) }),
+        (std::array<std::int16_t, 4> { 183, 177, 178, 180 }));
+    EXPECT_EQ(news.msg_num(), 128);
+    EXPECT_EQ(news.part_count(129), 0);
     for (int k = 0; k < NewsData::list_count; ++k)
-        EXPECT_EQ(news.words[static_cast<std::size_t>(k)][0].front(), '#')
+        EXPECT_EQ(news.word(static_cast<std::size_t>(k), 0).front(), '#')
             << "list " << k << " starts with its heading";
 }
 
@@ -25,7 +26,7 @@ TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
     load_news(news, MOFUNEWS_SAMPLE_DIR);
     ScriptedRandom random;
     HeadlineComposer composer;
-    int const templates = news.msg_num + 1;
+    int const templates = news.msg_num() + 1;
     for (int t = 0; t < templates; ++t) {
         SCOPED_TRACE("template " + std::to_string(t + 1));
         random.pending.clear();
@@ -36,9 +37,8 @@ TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
         composer.compose(news, random);
 
         std::string expected;
-        auto const& parts = news.parts[static_cast<std::size_t>(t)];
-        for (int j = 0; j < news.part_count[static_cast<std::size_t>(t)]; ++j) {
-            auto const& part = parts[static_cast<std::size_t>(j)];
+        for (int j = 0; j < news.part_count(static_cast<std::size_t>(t)); ++j) {
+            auto const& part = news.part(static_cast<std::size_t>(t), static_cast<std::size_t>(j));
             expected += part.text;
             if (part.kind > 0) {
                 ASSERT_GT(part.slot, 0) << "slot 0 would add nothing";
