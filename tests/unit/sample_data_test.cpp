@@ -1,7 +1,15 @@
+#include "data/field_reader.h"
+#include "data/hints.h"
 #include "tests/unit/test_support.h"
 #include "ticker/headline_composer.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace mofu::testing {
 namespace {
@@ -50,6 +58,110 @@ TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
         }
         EXPECT_EQ(composer.msg(), expected);
     }
+}
+
+std::string bytes_of(std::filesystem::path const& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
+
+// The fields of a sample file as they stand in it, quotes included: split on CR LF and on the
+// commas outside double quotes (a doubled quote inside them toggles twice).
+std::vector<std::string> raw_fields(std::string const& bytes)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        if (n < bytes.size() && bytes[n] == '"')
+            quoted = !quoted;
+        bool const end
+            = n == bytes.size() || (!quoted && (bytes[n] == ',' || bytes.compare(n, 2, "\r\n") == 0));
+        if (!end) {
+            field += bytes[n];
+            continue;
+        }
+        fields.push_back(field);
+        field.clear();
+        if (n < bytes.size() && bytes[n] == '\r')
+            ++n;
+    }
+    return fields;
+}
+
+// The text a quoted field stands for.
+std::string unquoted(std::string const& field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return field;
+    std::string text;
+    for (std::size_t n = 1; n + 1 < field.size(); ++n) {
+        text += field[n];
+        if (field[n] == '"')
+            ++n;
+    }
+    return text;
+}
+
+bool beyond_ascii(std::string const& bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::filesystem::path const sample = MOFUNEWS_SAMPLE_DIR;
+std::filesystem::path const sample_utf8 = MOFUNEWS_SAMPLE_UTF8_DIR;
+
+std::vector<std::string> all_files()
+{
+    std::vector<std::string> names(NewsData::word_files.begin(), NewsData::word_files.end());
+    names.emplace_back(NewsData::template_file);
+    return names;
+}
+
+// The sample written as UTF-8, as an editor that does not know Shift-JIS saves it: each file
+// put in the sample's place is refused, whole, with the UTF-8 hint naming it.
+TEST(SampleData, EachFileWrittenAsUTF8IsRefusedWithTheUTF8Hint)
+{
+    for (auto const& name : all_files()) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        for (auto const& other : all_files())
+            folder.write(other, bytes_of(sample / other));
+        folder.write(name, bytes_of(sample_utf8 / name));
+        auto news = std::make_unique<NewsData>();
+        EXPECT_EQ(failure_of([&] { load_news(*news, folder.path); }),
+            encoding_hint(WrongEncoding { WrongEncoding::Form::utf8 }, name, platform::system_family()));
+    }
+}
+
+// Every field of the sample beyond ASCII, alone in a file: in UTF-8 it is refused, in Shift-JIS
+// it reads as the same text. A two-kanji word in UTF-8 is often valid code page 932 as well.
+TEST(SampleData, EveryWordIsRefusedInUTF8AndReadInShiftJIS)
+{
+    TempFolder folder;
+    int words = 0;
+    for (auto const& name : all_files()) {
+        auto const sjis = raw_fields(bytes_of(sample / name));
+        auto const utf8 = raw_fields(bytes_of(sample_utf8 / name));
+        ASSERT_EQ(sjis.size(), utf8.size()) << name;
+        for (std::size_t n = 0; n < sjis.size(); ++n) {
+            if (!beyond_ascii(sjis[n]))
+                continue;
+            SCOPED_TRACE(name + ", field " + std::to_string(n + 1) + ": " + utf8[n]);
+            ++words;
+            folder.write("Jinmei.sys", utf8[n] + "\r\n");
+            {
+                FieldReader reader(folder.path, "Jinmei.sys");
+                EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
+                    encoding_hint(WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
+            }
+            folder.write("Jinmei.sys", sjis[n] + "\r\n");
+            FieldReader reader(folder.path, "Jinmei.sys");
+            EXPECT_EQ(reader.read_text("the word"), unquoted(utf8[n]));
+        }
+    }
+    EXPECT_GT(words, 1000) << "the sample's words were not found";
 }
 
 }
