@@ -70,7 +70,8 @@ Failure not_found(std::string const& name, std::filesystem::path const& working_
     if (gone)
         add(message("the working folder, which no longer exists"));
     else if (working_is_own)
-        add(message("the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) }));
+        add(message(
+            "the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) }));
     else
         add(message("the working folder {1}", { platform::utf8_of(working_folder) }));
     for (auto const& folder : platform::fixed_folders())
@@ -84,11 +85,11 @@ Failure not_found(std::string const& name, std::filesystem::path const& working_
         ? message("cannot start the companion program \"{1}\": it does not come with this program, and the working "
                   "folder no longer exists (it was removed while the program ran): put {1} in the folder of the data "
                   "files and start the program there again; looked in, in this order: {2}",
-              { name, places })
+            { name, places })
         // TRANSLATORS: {3} is the list of places, such as "the working folder C:\data, the folders of PATH".
         : message("cannot start the companion program \"{1}\": it does not come with this program; get it and put "
                   "it in the working folder {2}, beside the data files; looked in, in this order: {3}",
-              { name, platform::utf8_of(working_folder), places });
+            { name, platform::utf8_of(working_folder), places });
     std::vector<std::filesystem::path> looked_in;
     if (!gone)
         looked_in.push_back(working_folder);

@@ -21,7 +21,10 @@ std::string part_count_of(int i) { return message("the part count of template {1
 
 // What each number field may hold, for the message when it holds something else.
 std::string count_allowed() { return message("a number from 1 to 21 (0 ends the templates)"); }
-std::string kind_allowed() { return message("0 for a plain part or 1 to 4 for a part followed by a word of a word list"); }
+std::string kind_allowed()
+{
+    return message("0 for a plain part or 1 to 4 for a part followed by a word of a word list");
+}
 std::string slot_allowed() { return message("a number from 0 to 20"); }
 
 }
@@ -207,7 +210,8 @@ std::unique_ptr<NewsData> NewsData::from_tables(std::vector<std::vector<news_par
             data->m_words.at(k).at(n) = lists[k][n];
     }
     for (std::size_t k = 0; k < NewsData::list_count; ++k)
-        data->m_word_max.at(k) = static_cast<std::int16_t>(k < lists.size() ? static_cast<int>(lists[k].size()) - 1 : -1);
+        data->m_word_max.at(k)
+            = static_cast<std::int16_t>(k < lists.size() ? static_cast<int>(lists[k].size()) - 1 : -1);
     return data;
 }
 

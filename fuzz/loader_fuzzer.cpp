@@ -194,7 +194,7 @@ bool same_tables(NewsData const& a, NewsData const& b)
         return false;
     for (std::size_t k = 0; k < NewsData::list_count; ++k)
         if (a.word_max(k) != b.word_max(k))
-        return false;
+            return false;
     for (int k = 0; k < NewsData::list_count; ++k)
         for (int n = 0; n <= a.word_max(k); ++n)
             if (a.word(k, n) != b.word(k, n))

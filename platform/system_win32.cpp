@@ -218,8 +218,7 @@ PathKind path_kind(std::filesystem::path const& path)
         if (search == INVALID_HANDLE_VALUE)
             return PathKind::nothing;
         FindClose(search);
-        return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::dangling_link
-                                                                             : PathKind::other;
+        return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::dangling_link : PathKind::other;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return PathKind::folder;

@@ -397,8 +397,7 @@ TEST(FieldReaderOpen, AFileAtTheBoundIsReadToItsEnd)
 {
     TempFolder folder;
     std::string const last = "last";
-    folder.write(file_name,
-        "word\r\n" + std::string(FieldReader::max_file_size - 6 - last.size(), ' ') + last);
+    folder.write(file_name, "word\r\n" + std::string(FieldReader::max_file_size - 6 - last.size(), ' ') + last);
     ASSERT_EQ(std::filesystem::file_size(folder.path / file_name), FieldReader::max_file_size);
     FieldReader reader(folder.path, file_name);
     EXPECT_EQ(reader.read_text("the word"), "word");

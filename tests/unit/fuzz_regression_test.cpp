@@ -60,8 +60,8 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
             "text",
             true, fuzzing::Shown::none },
         { "a count longer than 40 bytes is shown cut", empty_lists + std::string(50, '7') + "\r\n",
-            "mofunews.sys, line 1, field 1: the part count of template 1" + count_must_be + "\""
-                + std::string(40, '7') + "...\"" + write_a_number },
+            "mofunews.sys, line 1, field 1: the part count of template 1" + count_must_be + "\"" + std::string(40, '7')
+                + "...\"" + write_a_number },
         // From the corpus: 45 half-width katakana, one byte each, cut at 40 characters.
         // (Not as the first field, where text reads as a heading line; after a template, as a part too many.)
         { "a count of single-byte katakana is cut at 40 of them",

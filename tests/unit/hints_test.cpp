@@ -67,7 +67,8 @@ TEST(FileEncoding, IsToldFromTheWholeFile)
     std::u16string const japanese_first = u"東京都新宿区西新宿\r\n大阪\r\n";
     std::string const sjis = "\x8C\xA9\x8F\x6F\x82\xB5\r\n\x94\x4C\r\n"; // 見出し, 猫
     // The nine words of a new Notepad user's Jinmei.sys: each one also valid code page 932.
-    std::string const nine_words = as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n");
+    std::string const nine_words
+        = as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n");
     // ﾃｽ ﾄ: C3 BD is also UTF-8 for ý; as a whole file of half-width katakana it is Shift-JIS.
     std::string const katakana_pairs = "\xC3\xBD\r\n\xC5\xB6\r\n\xD4\xB3\r\n";
     std::vector<Case> const cases {
@@ -85,24 +86,33 @@ TEST(FileEncoding, IsToldFromTheWholeFile)
         { "an encoded surrogate is not UTF-8", "a\r\n\xED\xA0\x80\r\n", std::nullopt },
         { "an overlong form is not UTF-8", "a\r\n\xC0\xAF\r\n", std::nullopt },
         { "UTF-8 cut inside its last character", as_bytes(u8"猫").substr(0, 2), std::nullopt },
-        { "Notepad's UTF-16 LE: FF FE", "\xFF\xFE" + utf16(words, true), WrongEncoding { Form::utf16, Order::little_endian, true } },
-        { "UTF-16 BE with its mark", "\xFE\xFF" + utf16(words, false), WrongEncoding { Form::utf16, Order::big_endian, true } },
+        { "Notepad's UTF-16 LE: FF FE", "\xFF\xFE" + utf16(words, true),
+            WrongEncoding { Form::utf16, Order::little_endian, true } },
+        { "UTF-16 BE with its mark", "\xFE\xFF" + utf16(words, false),
+            WrongEncoding { Form::utf16, Order::big_endian, true } },
         { "a mark alone", "\xFF\xFE", WrongEncoding { Form::utf16, Order::little_endian, true } },
         { "UTF-16 LE without a mark", utf16(words, true), WrongEncoding { Form::utf16, Order::little_endian } },
         { "UTF-16 BE without a mark", utf16(words, false), WrongEncoding { Form::utf16, Order::big_endian } },
         { "UTF-16 LE templates", utf16(templates, true), WrongEncoding { Form::utf16, Order::little_endian } },
         { "UTF-16 BE templates", utf16(templates, false), WrongEncoding { Form::utf16, Order::big_endian } },
-        { "UTF-16 LE, eight Japanese characters first", utf16(japanese_first, true), WrongEncoding { Form::utf16, Order::little_endian } },
-        { "UTF-16 BE, eight Japanese characters first", utf16(japanese_first, false), WrongEncoding { Form::utf16, Order::big_endian } },
-        { "UTF-16 with 一 and an ideographic space, NULs on both sides", utf16(u"一\u3000二\r\n", true), WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 LE, eight Japanese characters first", utf16(japanese_first, true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 BE, eight Japanese characters first", utf16(japanese_first, false),
+            WrongEncoding { Form::utf16, Order::big_endian } },
+        { "UTF-16 with 一 and an ideographic space, NULs on both sides", utf16(u"一\u3000二\r\n", true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
         { "one ASCII character in UTF-16", utf16(u"0", true), WrongEncoding { Form::utf16, Order::little_endian } },
         { "one NUL in a small ASCII file", std::string("heading\r\nwo\0rd\r\n", 16), std::nullopt },
         { "one NUL in Shift-JIS", sjis + std::string("\x94\x4C\0\r\n", 5), std::nullopt },
         { "NULs on both sides", std::string("a\0\0b\r\n\0c", 8), std::nullopt },
-        { "UTF-32 LE with its mark", "\xFF\xFE" + std::string(2, '\0') + utf32(U"見出し\r\n", true), WrongEncoding { Form::utf32, Order::little_endian, true } },
-        { "UTF-32 BE with its mark", std::string(2, '\0') + "\xFE\xFF" + utf32(U"見出し\r\n", false), WrongEncoding { Form::utf32, Order::big_endian, true } },
-        { "UTF-32 LE without a mark", utf32(U"見出し\r\n猫\r\n", true), WrongEncoding { Form::utf32, Order::little_endian } },
-        { "UTF-32 BE without a mark", utf32(U"heading\r\nword\r\n", false), WrongEncoding { Form::utf32, Order::big_endian } },
+        { "UTF-32 LE with its mark", "\xFF\xFE" + std::string(2, '\0') + utf32(U"見出し\r\n", true),
+            WrongEncoding { Form::utf32, Order::little_endian, true } },
+        { "UTF-32 BE with its mark", std::string(2, '\0') + "\xFE\xFF" + utf32(U"見出し\r\n", false),
+            WrongEncoding { Form::utf32, Order::big_endian, true } },
+        { "UTF-32 LE without a mark", utf32(U"見出し\r\n猫\r\n", true),
+            WrongEncoding { Form::utf32, Order::little_endian } },
+        { "UTF-32 BE without a mark", utf32(U"heading\r\nword\r\n", false),
+            WrongEncoding { Form::utf32, Order::big_endian } },
         { "four NULs are no UTF-32", std::string(4, '\0'), std::nullopt },
     };
     for (auto const& c : cases) {
@@ -149,10 +159,8 @@ TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
             { "Do.sys is saved in UTF-16", "\"UTF-16 LE\"", "Notepad", "Encoding to ANSI", "save it as Do.sys" },
             { "BE", "big endian" } },
         { utf16_be_marked, Family::windows, Language::english,
-            { "Do.sys is saved in UTF-16", "\"UTF-16 BE\"", "\"Unicode big endian\"", "Encoding to ANSI" },
-            { "LE" } },
-        { utf16_le, Family::windows, Language::english, { "UTF-16", "\"UTF-16 LE\"", "Encoding to ANSI" },
-            { "BE" } },
+            { "Do.sys is saved in UTF-16", "\"UTF-16 BE\"", "\"Unicode big endian\"", "Encoding to ANSI" }, { "LE" } },
+        { utf16_le, Family::windows, Language::english, { "UTF-16", "\"UTF-16 LE\"", "Encoding to ANSI" }, { "BE" } },
         { utf32_le_marked, Family::windows, Language::english,
             { "Do.sys is saved in UTF-32", "Notepad cannot open UTF-32", "save it as Shift-JIS" },
             { "UTF-16", "Encoding to ANSI" } },
@@ -160,14 +168,17 @@ TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
             { "Do.sys の文字コードが UTF-8 に", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」",
                 "日本語版 Windows" } },
         { utf16_be, Family::windows, Language::japanese,
-            { "UTF-16", "「UTF-16 BE」", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」" },
-            { "LE" } },
+            { "UTF-16", "「UTF-16 BE」", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」" }, { "LE" } },
         { utf16_le, Family::windows, Language::japanese, { "「UTF-16 LE」" }, { "BE" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(std::string(c.family == Family::windows ? "Windows" : "POSIX") + ", "
-            + (c.found.form == Form::utf8 ? "UTF-8" : c.found.form == Form::utf16 ? "UTF-16" : "UTF-32")
-            + (c.found.order == Order::big_endian ? " BE" : c.found.order == Order::little_endian ? " LE" : "")
+            + (c.found.form == Form::utf8         ? "UTF-8"
+                    : c.found.form == Form::utf16 ? "UTF-16"
+                                                  : "UTF-32")
+            + (c.found.order == Order::big_endian           ? " BE"
+                    : c.found.order == Order::little_endian ? " LE"
+                                                            : "")
             + (c.found.marked ? " with its mark" : "") + (c.language == Language::japanese ? ", Japanese" : ""));
         InLanguage const in(c.language);
         std::string const hint = encoding_hint(c.found, "Do.sys", c.family);
@@ -208,7 +219,8 @@ TEST(EncodingHints, AFileInAnotherEncodingIsRefusedBeforeItsFirstFieldWithThisSy
         { "big-endian, no mark", utf16(u"heading\r\nword\r\n", false), { Form::utf16, Order::big_endian } },
         { "UTF-32, no mark", utf32(U"見出し\r\n猫\r\n", true), { Form::utf32, Order::little_endian } },
         // Valid Shift-JIS up to the last line, and UTF-8 all through.
-        { "UTF-8", as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n"), utf8_found() },
+        { "UTF-8", as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n"),
+            utf8_found() },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

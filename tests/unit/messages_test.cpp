@@ -312,9 +312,11 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             { { "mofunews.sys",
                 lines({ "1", "[news],0", "3", "[scoop],0", "the cat,0", "sees,0", "a dog,0", "1", "B,0", "0" }) } },
             "mofunews.sys, line 3, field 1: the part count of template 2 is 3, but the template has 4 parts: line 7, "
-            "field 1 holds \"a dog\" where the part count of template 3 belongs; change the part count of template 2 to "
+            "field 1 holds \"a dog\" where the part count of template 3 belongs; change the part count of template 2 "
+            "to "
             "4, or remove the parts too many",
-            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数は 3 ですが、部品が 4 個あります（7 行目、1 "
+            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数は 3 ですが、部品が 4 個あります（7 "
+            "行目、1 "
             "番目の項目の「a dog」は、テンプレート 3 の部品の数があるはずの所です）。テンプレート 2 の部品の数を 4 にす"
             "るか、多すぎる部品を消してください。" },
         { "a template whose extra parts do not read as parts",
@@ -385,18 +387,22 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
         { "a list number out of range", { { "mofunews.sys", "1\r\nA,5,1\r\n0" } },
             "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 is 5, but it must be 0 for a plain "
             "part or 1 to 4 for a word of Hinmei.sys, Jinmei.sys, Syozai.sys or Do.sys: write one of these",
-            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号が 5 ですが、文字列だけの部"
-            "品なら 0、Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys の単語を続ける部品なら 1～4 でなければなりません。その"
+            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号が 5 "
+            "ですが、文字列だけの部"
+            "品なら 0、Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys の単語を続ける部品なら 1～4 "
+            "でなければなりません。その"
             "どれかを書いてください。" },
         { "a slot number out of range", { { "mofunews.sys", "1\r\nA,1,21\r\n0" } },
-            "mofunews.sys, line 2, field 3: the slot number of part 1 of template 1 is 21, but it must be 0 to 20: write "
+            "mofunews.sys, line 2, field 3: the slot number of part 1 of template 1 is 21, but it must be 0 to 20: "
+            "write "
             "a number from 1 to 20 (the same number again repeats the same word)",
             "mofunews.sys の 2 行目、3 番目の項目：テンプレート 1 の 1 番目の部品の枠番号が 21 ですが、0 から 20 までで"
             "なければなりません。1 から 20 までの数を書いてください（同じ番号は同じ単語を繰り返します）。" },
         { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
             "mofunews.sys, line 1, field 1: the part count of template 1 is 22, but a template holds at most 21 parts: "
             "split it into two templates, each with its own part count",
-            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数が 22 ですが、一つのテンプレートに入れられる"
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数が 22 "
+            "ですが、一つのテンプレートに入れられる"
             "部品は 21 までです。二つのテンプレートに分け、それぞれに部品の数を書いてください。" },
         { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
             "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates: remove templates "
@@ -404,7 +410,8 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "mofunews.sys の 511 行目、1 番目の項目：256 番目のテンプレートがあります。ファイルに入れられるテンプレート"
             "は 255 までです。255 になるまでテンプレートを減らしてください。" },
         { "a 1026th word", { { "Hinmei.sys", numbered_words(1026) } },
-            "Hinmei.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words: remove words, or move "
+            "Hinmei.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words: remove words, or "
+            "move "
             "some to another word list",
             "Hinmei.sys の 1026 行目、1 番目の項目：1026 番目の単語があります。単語リストに入れられるのは 1025 語までで"
             "す。単語を減らすか、一部をほかの単語リストに移してください。" },
@@ -446,7 +453,10 @@ TEST(LoadFailures, UTF8IsRecognisedInEveryFileAndOnlyWhenItIsUTF8)
     std::vector<Case> const cases {
         { "kana", "heading\r\n\xE3\x81\xAD\xE3\x81\x93\r\n", true },
         { "kanji that are also valid Shift-JIS", "\xE7\x94\xB0\xE4\xB8\xAD\r\n", true },
-        { "a byte-order mark before plain ASCII", "\xEF\xBB\xBF" "a\r\n", true },
+        { "a byte-order mark before plain ASCII",
+            "\xEF\xBB\xBF"
+            "a\r\n",
+            true },
         { "Shift-JIS gone wrong, not UTF-8", "a\r\n\x85\x40\r\n", false },
         { "a UTF-8 lead byte with a Shift-JIS trail", "a\r\n\xE3\x40\xFD\r\n", false },
         { "an encoded surrogate is not UTF-8", "a\r\n\xED\xA0\x80\r\n", false },
@@ -527,7 +537,8 @@ TEST(OtherFailures, ReadInEitherLanguage)
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", folder.path, "/a:/b"); },
             "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program; get it and "
             "put it in the working folder "
-                + platform::utf8_of(folder.path) + ", beside the data files; looked in, in this order: the working folder "
+                + platform::utf8_of(folder.path)
+                + ", beside the data files; looked in, in this order: the working folder "
                 + platform::utf8_of(folder.path)
                 + (on_windows ? ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "
                             + fixed_folder(1) + " and " + fixed_folder(2)
@@ -535,8 +546,9 @@ TEST(OtherFailures, ReadInEitherLanguage)
                 + ", the folders of PATH",
             "プログラム「mofu_ver1.0.exe」を起動できません。「mofu_ver1.0.exe」はこのプログラムに付属していません。入手"
             "して、作業フォルダー "
-                + platform::utf8_of(folder.path) + " に、データファイルと並べて置いてください。探した場所（この順）：作業"
-                "フォルダー "
+                + platform::utf8_of(folder.path)
+                + " に、データファイルと並べて置いてください。探した場所（この順）：作業"
+                  "フォルダー "
                 + platform::utf8_of(folder.path)
                 + (on_windows ? "、mofunews.exe のあるフォルダー " + fixed_folder(0) + "、システムフォルダー "
                             + fixed_folder(1) + " と " + fixed_folder(2)

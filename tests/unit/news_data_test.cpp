@@ -185,9 +185,11 @@ TEST(NewsDataTemplates, AFileEndingEarlySaysWhatWasExpected)
         { "1\r\nA,0\r\n",
             { "mofunews.sys, after line 2: ", "the file ends where the part count of template 2 ", "was expected" } },
         { "2\r\nA,0\r\nB",
-            { "mofunews.sys, after line 3: ", "the file ends where the list number of part 2 of template 1 was expected" } },
+            { "mofunews.sys, after line 3: ",
+                "the file ends where the list number of part 2 of template 1 was expected" } },
         { "1\r\nA,1",
-            { "mofunews.sys, after line 2: ", "the file ends where the slot number of part 1 of template 1 was expected" } },
+            { "mofunews.sys, after line 2: ",
+                "the file ends where the slot number of part 1 of template 1 was expected" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -310,8 +312,9 @@ TEST(NewsDataCapacity, TooManyNamesWhereTheOneTooManyBegins)
     std::string const words = numbered_words(1025);
     std::string const too_many_words
         = "a 1026th word; a word list holds at most 1025 words: remove words, or move some to another word list";
-    std::string const too_many_parts = "the part count of template 2 is 22, but a template holds at most 21 parts: split "
-                                       "it into two templates, each with its own part count";
+    std::string const too_many_parts
+        = "the part count of template 2 is 22, but a template holds at most 21 parts: split "
+          "it into two templates, each with its own part count";
     std::string const too_many_templates
         = "a 256th template; the file holds at most 255 templates: remove templates until 255 are left";
     std::string one_line_templates;

@@ -24,8 +24,7 @@ TEST(SampleData, LoadsWithItsCounts)
     EXPECT_EQ(news.msg_num(), 128);
     EXPECT_EQ(news.part_count(129), 0);
     for (int k = 0; k < NewsData::list_count; ++k)
-        EXPECT_EQ(news.word(static_cast<std::size_t>(k), 0).front(), '#')
-            << "list " << k << " starts with its heading";
+        EXPECT_EQ(news.word(static_cast<std::size_t>(k), 0).front(), '#') << "list " << k << " starts with its heading";
 }
 
 TEST(SampleData, EveryTemplateComposesWithAWordInEverySlot)
@@ -76,8 +75,7 @@ std::vector<std::string> raw_fields(std::string const& bytes)
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         if (n < bytes.size() && bytes[n] == '"')
             quoted = !quoted;
-        bool const end
-            = n == bytes.size() || (!quoted && (bytes[n] == ',' || bytes.compare(n, 2, "\r\n") == 0));
+        bool const end = n == bytes.size() || (!quoted && (bytes[n] == ',' || bytes.compare(n, 2, "\r\n") == 0));
         if (!end) {
             field += bytes[n];
             continue;
@@ -154,7 +152,8 @@ TEST(SampleData, EveryWordIsRefusedInUTF8AndReadInShiftJIS)
             {
                 FieldReader reader(folder.path, "Jinmei.sys");
                 EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
-                    encoding_hint(WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
+                    encoding_hint(
+                        WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
             }
             folder.write("Jinmei.sys", sjis[n] + "\r\n");
             FieldReader reader(folder.path, "Jinmei.sys");
