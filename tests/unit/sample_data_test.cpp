@@ -133,11 +133,11 @@ TEST(SampleData, EachFileWrittenAsUTF8IsRefusedWithTheUTF8Hint)
     }
 }
 
-// Every field of the sample beyond ASCII, alone in a file: in UTF-8 it is refused, in Shift-JIS
-// it reads as the same text. A two-kanji word in UTF-8 is often valid code page 932 as well.
-TEST(SampleData, EveryWordIsRefusedInUTF8AndReadInShiftJIS)
+// Every field of the sample beyond ASCII, alone as a file's text: in UTF-8 its encoding is told as
+// UTF-8, in Shift-JIS as none other, and it decodes as the same text. A two-kanji word in UTF-8 is
+// often valid code page 932 as well: only the whole-file rule tells them apart.
+TEST(SampleData, EveryWordIsToldAsUTF8InUTF8AndReadInShiftJIS)
 {
-    TempFolder folder;
     int words = 0;
     for (auto const& name : all_files()) {
         auto const sjis = raw_fields(bytes_of(sample / name));
@@ -148,19 +148,27 @@ TEST(SampleData, EveryWordIsRefusedInUTF8AndReadInShiftJIS)
                 continue;
             SCOPED_TRACE(name + ", field " + std::to_string(n + 1) + ": " + utf8[n]);
             ++words;
-            folder.write("Jinmei.sys", utf8[n] + "\r\n");
-            {
-                FieldReader reader(folder.path, "Jinmei.sys");
-                EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
-                    encoding_hint(
-                        WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
-            }
-            folder.write("Jinmei.sys", sjis[n] + "\r\n");
-            FieldReader reader(folder.path, "Jinmei.sys");
-            EXPECT_EQ(reader.read_text("the word"), unquoted(utf8[n]));
+            EXPECT_EQ(wrong_encoding(utf8[n] + "\r\n"), WrongEncoding { WrongEncoding::Form::utf8 });
+            EXPECT_EQ(wrong_encoding(sjis[n] + "\r\n"), std::nullopt);
+            EXPECT_EQ(platform::decode_cp932(unquoted(sjis[n])).text, unquoted(utf8[n]));
         }
     }
     EXPECT_GT(words, 1000) << "the sample's words were not found";
+}
+
+// The nine names of a new Notepad user's Jinmei.sys, each valid code page 932 in UTF-8 too, and
+// each alone in a file: the reader refuses it before any field.
+TEST(SampleData, AWordListOfOneWordInUTF8IsRefused)
+{
+    TempFolder folder;
+    for (auto const* word :
+        { u8"人物", u8"課長", u8"社長", u8"部長", u8"先生", u8"田中", u8"山田", u8"佐藤", u8"鈴木" }) {
+        std::u8string_view const text(word);
+        folder.write("Jinmei.sys", std::string(text.begin(), text.end()) + "\r\n");
+        FieldReader reader(folder.path, "Jinmei.sys");
+        EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
+            encoding_hint(WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
+    }
 }
 
 }
