@@ -70,7 +70,7 @@ inline Shown field_shown_in(std::string const& message)
     // Where each sentence's field is among its groups.
     static std::array<std::size_t, 5> const field_group { 4, 3, 1, 1, 2 };
     static std::regex const heads("^(" + what
-        + R"( must be | is written in full-width digits|the file must begin with|the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has|which does not match))[\s\S]*$)");
+        + R"( must be | is written in full-width digits|the file must begin with|the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts: line |which does not match))[\s\S]*$)");
     static std::regex const field(R"(^(bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?|"[^\x00-\x1F\x7F]*")$)");
     std::smatch parts;
     if (!std::regex_match(message, parts, place))

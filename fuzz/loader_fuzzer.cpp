@@ -101,7 +101,7 @@ bool starts_with_a_file_name(std::string_view message)
     for (auto const* name : mofu::fuzzing::input_files) {
         std::string const n(name);
         for (std::string const& prefix :
-            { n + ", ", n + ": ", "cannot open \"" + n + "\"", "cannot read \"" + n + "\"" })
+            { n + ", ", n + ": ", n + " is saved in ", "cannot open \"" + n + "\"", "cannot read \"" + n + "\"" })
             if (message.starts_with(prefix))
                 return true;
     }
