@@ -113,55 +113,86 @@ private:
 void NewsLoader::load_templates()
 {
     FieldReader file(m_folder, NewsData::template_file);
+    // The wordings, made once: the language stays as it is for the whole load.
+    std::string const counts = count_allowed();
+    std::string const kinds = kind_allowed();
+    std::string const slots = slot_allowed();
+    // Where the reader stands in the templates, for the wordings below, which are made once too.
     int i = 0;
+    int j = 0;
+    int count = 0;
+    FieldPosition begins; // the template's part count: what a message on its number of parts is about
+    FieldPosition text_at; // the text of part j
+    FieldReader::Mark before_count {};
+
+    // A number read as a part's text, then text where its list number belongs: a slot number
+    // after a plain part shifted the fields, or, at a line's start, the next template began
+    // there and this one has fewer parts than its count says.
+    FieldReader::NotANumber const kind_is_text = [&](std::string const& shown) -> std::string {
+        auto const& parts = m_data.m_parts[static_cast<std::size_t>(i)];
+        std::string const& text = parts[static_cast<std::size_t>(j)].text;
+        bool const number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (j > 0 && number && text_at.field > 1 && parts[static_cast<std::size_t>(j - 1)].kind == 0)
+            return message("the list number of {1} must be a number, but the field holds {2}: {3} is a plain part "
+                           "(list number 0), which has no slot number, so the {4} after it was read as the text of "
+                           "{1}; remove that {4}",
+                { part_name(i, j), shown, part_name(i, j - 1), text });
+        if (j > 0 && number && text_at.field == 1)
+            file.fail_at(begins,
+                message("the part count of template {1} is {2}, but the template has only {3} parts: the next "
+                        "template begins on line {4} with its part count {5}; change the part count of template {1} "
+                        "to {3}",
+                    { std::to_string(i + 1), std::to_string(count), std::to_string(j), std::to_string(text_at.line),
+                        text }));
+        return message("the list number of {1} must be a number, but the field holds {2}: after each part's text "
+                       "comes its list number: {3}",
+            { part_name(i, j), shown, kinds });
+    };
+    // Text where a count belongs: most often the template before has a part more than its count says.
+    FieldReader::NotANumber const count_is_text = [&](std::string const& shown) -> std::string {
+        FieldPosition const found = file.last_position();
+        std::string const previous = std::to_string(i);
+        std::string const said = std::to_string(count);
+        std::string const line = std::to_string(found.line);
+        std::string const field = std::to_string(found.field);
+        std::string const next = std::to_string(i + 1);
+        if (auto const more = parts_ahead(file, before_count))
+            file.fail_at(begins,
+                message("the part count of template {1} is {2}, but the template has {7} parts: line {3}, field {4} "
+                        "holds {5} where the part count of template {6} belongs; change the part count of template "
+                        "{1} to {7}, or remove the parts too many",
+                    { previous, said, line, field, shown, next, std::to_string(count + *more) }));
+        file.fail_at(begins,
+            message("the part count of template {1} is {2}, which does not match its parts: line {3}, field {4} holds "
+                    "{5} where the part count of template {6} belongs; make the part count of template {1} the "
+                    "number of its parts",
+                { previous, said, line, field, shown, next }));
+    };
+
     // The first field is where a heading line would be: such a line says what is wrong.
-    m_data.m_part_count[0] = file.read_int16(part_count_of(0), count_allowed(), [](std::string const& shown) {
+    m_data.m_part_count[0] = file.read_int16(part_count_of(0), counts, [](std::string const& shown) {
         return message("the file must begin with the part count of template 1, but it begins with {1}: a template "
                        "file has no heading line, unlike a word list; remove that line",
             { shown });
     });
     while (m_data.m_part_count[static_cast<std::size_t>(i)] > 0) {
-        // Where the template begins: its count is what a message on its parts' number is about.
-        FieldPosition const begins = file.last_position();
-        int const count = m_data.m_part_count[static_cast<std::size_t>(i)];
+        begins = file.last_position();
+        count = m_data.m_part_count[static_cast<std::size_t>(i)];
         auto& parts = m_data.m_parts[static_cast<std::size_t>(i)];
-        for (int j = 0; j < count; ++j) {
+        for (j = 0; j < count; ++j) {
             if (j == NewsData::parts_per_template)
                 file.fail_at(begins,
                     message("the part count of template {1} is {2}, but a template holds at most 21 parts: split it "
                             "into two templates, each with its own part count",
                         { std::to_string(i + 1), std::to_string(count) }));
             auto& part = parts[static_cast<std::size_t>(j)];
-            part.text = file.read_text(message("the text of {1}", { part_name(i, j) }));
-            FieldPosition const text_at = file.last_position();
-            // A number read as a part's text, then text where its list number belongs: a slot number
-            // after a plain part shifted the fields, or, at a line's start, the next template began
-            // there and this one has fewer parts than its count says.
-            std::string const number_as_text = part.text;
-            part.kind = file.read_int16(message("the list number of {1}", { part_name(i, j) }), kind_allowed(),
-                [&](std::string const& shown) -> std::string {
-                    bool const number = !number_as_text.empty()
-                        && number_as_text.find_first_not_of("0123456789") == std::string::npos;
-                    if (j > 0 && number && text_at.field > 1 && parts[static_cast<std::size_t>(j - 1)].kind == 0)
-                        return message("the list number of {1} must be a number, but the field holds {2}: {3} is a "
-                                       "plain part (list number 0), which has no slot number, so the {4} after it "
-                                       "was read as the text of {1}; remove that {4}",
-                            { part_name(i, j), shown, part_name(i, j - 1), number_as_text });
-                    if (j > 0 && number && text_at.field == 1)
-                        file.fail_at(begins,
-                            message("the part count of template {1} is {2}, but the template has only {3} parts: "
-                                    "the next template begins on line {4} with its part count {5}; change the part "
-                                    "count of template {1} to {3}",
-                                { std::to_string(i + 1), std::to_string(count), std::to_string(j),
-                                    std::to_string(text_at.line), number_as_text }));
-                    return message("the list number of {1} must be a number, but the field holds {2}: after "
-                                   "each part's text comes its list number: {3}",
-                        { part_name(i, j), shown, kind_allowed() });
-                });
+            std::string const name = part_name(i, j);
+            part.text = file.read_text(message("the text of {1}", { name }));
+            text_at = file.last_position();
+            part.kind = file.read_int16(message("the list number of {1}", { name }), kinds, kind_is_text);
             check_kind(file, part, i, j);
-            part.slot = part.kind == 0
-                ? std::int16_t { 0 }
-                : file.read_int16(message("the slot number of {1}", { part_name(i, j) }), slot_allowed());
+            part.slot = part.kind == 0 ? std::int16_t { 0 }
+                                       : file.read_int16(message("the slot number of {1}", { name }), slots);
             check_slot(file, part, i, j);
         }
         ++i;
@@ -169,26 +200,8 @@ void NewsLoader::load_templates()
             file.fail_at(begins,
                 message("a 256th template; the file holds at most 255 templates: remove templates until 255 are "
                         "left"));
-        // Text where a count belongs: most often the template before has a part more than its count says.
-        FieldReader::Mark const before_count = file.mark();
-        m_data.m_part_count[static_cast<std::size_t>(i)]
-            = file.read_int16(part_count_of(i), count_allowed(), [&](std::string const& shown) -> std::string {
-                  FieldPosition const found = file.last_position();
-                  std::vector<std::string> const where { std::to_string(i), std::to_string(count),
-                      std::to_string(found.line), std::to_string(found.field), shown, std::to_string(i + 1) };
-                  if (auto const more = parts_ahead(file, before_count))
-                      file.fail_at(begins,
-                          message("the part count of template {1} is {2}, but the template has {7} parts: line {3}, "
-                                  "field {4} holds {5} where the part count of template {6} belongs; change the part "
-                                  "count of template {1} to {7}, or remove the parts too many",
-                              { where[0], where[1], where[2], where[3], where[4], where[5],
-                                  std::to_string(count + *more) }));
-                  file.fail_at(begins,
-                      message("the part count of template {1} is {2}, which does not match its parts: line {3}, field "
-                              "{4} holds {5} where the part count of template {6} belongs; make the part count of "
-                              "template {1} the number of its parts",
-                          { where[0], where[1], where[2], where[3], where[4], where[5] }));
-              });
+        before_count = file.mark();
+        m_data.m_part_count[static_cast<std::size_t>(i)] = file.read_int16(part_count_of(i), counts, count_is_text);
     }
     file.close();
     m_data.m_msg_num = static_cast<std::int16_t>(i - 1);
