@@ -243,6 +243,7 @@ std::string FieldReader::read_raw(std::string_view what)
             bytes.pop_back();
     }
     m_last_ended_line = peek() != ',';
+    m_last_empty = bytes.empty();
     end_field();
     // No Shift-JIS text holds a NUL, and no headline could show one.
     if (auto const nul = bytes.find('\0'); nul != std::string::npos)
@@ -405,7 +406,7 @@ void FieldReader::fail_not_a_number(
 {
     if (trimmed(bytes).empty()) {
         // An empty field after a comma at the line's end: a comma too many, not a number left out.
-        if (!m_last_quoted && bytes.empty() && m_last.field > 1 && m_last_ended_line)
+        if (last_is_left_by_a_comma_at_the_line_end())
             fail_at(m_last,
                 message("line {1} ends with a comma, which leaves an empty field where {2} belongs: remove the "
                         "comma at the end of line {1}",

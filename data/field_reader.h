@@ -77,6 +77,11 @@ public:
     [[nodiscard]] FieldPosition next_position();
     // Where the last field read began.
     [[nodiscard]] FieldPosition last_position() const { return m_last; }
+    // True when the last field read is the empty one that a comma at the end of its line leaves.
+    [[nodiscard]] bool last_is_left_by_a_comma_at_the_line_end() const
+    {
+        return m_last_empty && !m_last_quoted && m_last.field > 1 && m_last_ended_line;
+    }
     [[nodiscard]] std::string const& name() const { return m_name; }
 
     [[noreturn]] void fail_at(FieldPosition where, std::string_view cause) const;
@@ -108,7 +113,8 @@ private:
     bool m_after_comma = false;
     bool m_read_any = false;
     FieldPosition m_last;
-    // How the last field stood: in quotes, and last on its line.
+    // How the last field stood: empty, in quotes, and last on its line.
+    bool m_last_empty = false;
     bool m_last_quoted = false;
     bool m_last_ended_line = false;
 };

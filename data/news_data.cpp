@@ -123,6 +123,7 @@ void NewsLoader::load_templates()
     int count = 0;
     FieldPosition begins; // the template's part count: what a message on its number of parts is about
     FieldPosition text_at; // the text of part j
+    bool text_after_comma = false; // that text is the empty field a comma at its line's end leaves
     FieldReader::Mark before_count {};
 
     // A number read as a part's text, then text where its list number belongs: a slot number
@@ -132,6 +133,10 @@ void NewsLoader::load_templates()
         auto const& parts = m_data.m_parts[static_cast<std::size_t>(i)];
         std::string const& text = parts[static_cast<std::size_t>(j)].text;
         bool const number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        if (text_after_comma)
+            return message("line {1} ends with a comma, which leaves an empty field that was read as the text of {2}, "
+                           "and so {3} stands where its list number belongs: remove the comma at the end of line {1}",
+                { std::to_string(text_at.line), part_name(i, j), shown });
         if (j > 0 && number && text_at.field > 1 && parts[static_cast<std::size_t>(j - 1)].kind == 0)
             return message("the list number of {1} must be a number, but the field holds {2}: {3} is a plain part "
                            "(list number 0), which has no slot number, so the {4} after it was read as the text of "
@@ -160,7 +165,7 @@ void NewsLoader::load_templates()
             file.fail_at(begins,
                 message("the part count of template {1} is {2}, but the template has {7} parts: line {3}, field {4} "
                         "holds {5} where the part count of template {6} belongs; change the part count of template "
-                        "{1} to {7}, or remove the parts too many",
+                        "{1} to {7}, or remove the extra parts",
                     { previous, said, line, field, shown, next, std::to_string(count + *more) }));
         file.fail_at(begins,
             message("the part count of template {1} is {2}, which does not match its parts: line {3}, field {4} holds "
@@ -189,6 +194,7 @@ void NewsLoader::load_templates()
             std::string const name = part_name(i, j);
             part.text = file.read_text(message("the text of {1}", { name }));
             text_at = file.last_position();
+            text_after_comma = file.last_is_left_by_a_comma_at_the_line_end();
             part.kind = file.read_int16(message("the list number of {1}", { name }), kinds, kind_is_text);
             check_kind(file, part, i, j);
             part.slot = part.kind == 0 ? std::int16_t { 0 }

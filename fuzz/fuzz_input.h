@@ -52,7 +52,7 @@ inline Shown field_shown_in(std::string const& message)
     std::string const allowed
         = R"((a number from 1 to 21 \(0 ends the templates\)|0 for a plain part or 1 to 4 for a part followed by a word of a word list|a number from 0 to 20))";
     std::string const part = R"(part [1-9][0-9]* of template [1-9][0-9]*)";
-    static std::array<std::regex, 5> const quoting {
+    static std::array<std::regex, 6> const quoting {
         std::regex(
             "^" + what + " must be " + allowed + R"(, but the field holds ([\s\S]*): write such a number there$)"),
         std::regex("^" + what
@@ -65,10 +65,13 @@ inline Shown field_shown_in(std::string const& message)
             + R"( is a plain part \(list number 0\), which has no slot number, so the [0-9]+ after it was read as the text of )"
             + part + R"(; remove that [0-9]+)$)"),
         std::regex(
-            R"(^the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts|which does not match its parts): line [1-9][0-9]*, field [1-9][0-9]* holds ([\s\S]*) where the part count of template [1-9][0-9]* belongs; (change the part count of template [1-9][0-9]* to [0-9]+, or remove the parts too many|make the part count of template [1-9][0-9]* the number of its parts)$)"),
+            R"(^the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts|which does not match its parts): line [1-9][0-9]*, field [1-9][0-9]* holds ([\s\S]*) where the part count of template [1-9][0-9]* belongs; (change the part count of template [1-9][0-9]* to [0-9]+, or remove the extra parts|make the part count of template [1-9][0-9]* the number of its parts)$)"),
+        std::regex("^line [1-9][0-9]* ends with a comma, which leaves an empty field that was read as the text of "
+            + part
+            + R"(, and so ([\s\S]*) stands where its list number belongs: remove the comma at the end of line [1-9][0-9]*$)"),
     };
     // Where each sentence's field is among its groups.
-    static std::array<std::size_t, 5> const field_group { 4, 3, 1, 1, 2 };
+    static std::array<std::size_t, 6> const field_group { 4, 3, 1, 1, 2, 1 };
     static std::regex const heads("^(" + what
         + R"( must be | is written in full-width digits|the file must begin with|the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts: line |which does not match))[\s\S]*$)");
     static std::regex const field(R"(^(bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?|"[^\x00-\x1F\x7F]*")$)");

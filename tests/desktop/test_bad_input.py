@@ -477,7 +477,7 @@ class BadInputTest(h.DesktopTest):
              sjis("1\r\n【速報】,0\r\n3\r\n【独自】,0\r\n猫が,0\r\nランドセルを,0\r\nを発見,0\r\n0\r\n"),
              where + "line 3, field 1: the part count of template 2 is 3, but the template has 4 parts: line 7,"
                      ' field 1 holds "を発見" where the part count of template 3 belongs; change the part count of'
-                     " template 2 to 4, or remove the parts too many"),
+                     " template 2 to 4, or remove the extra parts"),
             ("a full-width digit", sjis("１\r\n【速報】,0\r\n0\r\n"),
              where + 'line 1, field 1: the part count of template 1 is written in full-width digits, "１": write it'
                      ' in half-width digits, as "1"'),

@@ -314,11 +314,11 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "mofunews.sys, line 3, field 1: the part count of template 2 is 3, but the template has 4 parts: line 7, "
             "field 1 holds \"a dog\" where the part count of template 3 belongs; change the part count of template 2 "
             "to "
-            "4, or remove the parts too many",
+            "4, or remove the extra parts",
             "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数は 3 ですが、部品が 4 個あります（7 "
             "行目、1 "
             "番目の項目の「a dog」は、テンプレート 3 の部品の数があるはずの所です）。テンプレート 2 の部品の数を 4 にす"
-            "るか、多すぎる部品を消してください。" },
+            "るか、余分な部品を消してください。" },
         { "a template whose extra parts do not read as parts",
             { { "mofunews.sys", lines({ "1", "A,0", "found,it", "0" }) } },
             "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 3, "
@@ -362,6 +362,13 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "of template 2 belongs: remove the comma at the end of line 2",
             "mofunews.sys の 2 行目、3 番目の項目：2 行目の終わりに余分なコンマ（,）があるため、テンプレート 2 の部品の"
             "数の所が空の項目になっています。2 行目の最後のコンマを消してください。" },
+        { "a comma at the end of a line inside a template", { { "mofunews.sys", lines({ "2", "A,0,", "B,0", "0" }) } },
+            "mofunews.sys, line 3, field 1: line 2 ends with a comma, which leaves an empty field that was read as the "
+            "text of part 2 of template 1, and so \"B\" stands where its list number belongs: remove the comma at the "
+            "end of line 2",
+            "mofunews.sys の 3 行目、1 番目の項目：2 行目の終わりに余分なコンマ（,）があるため、空の項目がテンプレート "
+            "1 の 2 番目の部品の文字列として読まれ、「B」が、そのリスト番号があるはずの所に来ています。2 行目の最後のコ"
+            "ンマを消してください。" },
         { "a blank part count", { { "mofunews.sys", lines({ "1", "A,0", ",B,0", "0" }) } },
             "mofunews.sys, line 3, field 1: the part count of template 2 is blank: write a number from 1 to 21 (0 ends "
             "the templates) there",
