@@ -10,13 +10,11 @@ namespace mofu {
 
 namespace {
 
-// One folder written two ways (C:\Mofu and c:\mofu\ on Windows) is one place to look in.
+// One folder written two ways (C:\Mofu and c:\mofu on Windows) is one place to look in.
 bool same_folder(std::filesystem::path const& a, std::filesystem::path const& b)
 {
     auto text = [](std::filesystem::path const& path) {
         std::string written = platform::utf8_of(path.lexically_normal());
-        while (written.size() > 1 && (written.back() == '/' || written.back() == '\\'))
-            written.pop_back();
         if (platform::system_family() == platform::Family::windows)
             std::transform(written.begin(), written.end(), written.begin(),
                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -46,37 +44,30 @@ std::string no_program_at(std::filesystem::path const& path)
     return message("{1} is a device or a socket, not a program", { shown });
 }
 
-// Every place looked in, once each and in the order of the search, and what stood in the
-// program's place where something did.
-Failure not_found(std::string const& name, std::filesystem::path const& working_folder,
-    std::vector<std::filesystem::path> const& folders)
+// Every place looked in, once each and in the order of the search, and what stands in the
+// program's place in the folders it belongs in (the working folder, and on Windows the program's).
+Failure not_found(std::string const& name, std::filesystem::path const& working_folder)
 {
     bool const gone = working_folder.empty();
-    std::string places;
-    auto const add = [&places](std::string const& place) {
-        places = places.empty() ? place : message("{1}, {2}", { places, place });
-    };
+    // On Windows the program's own folder comes next, unless it is the working folder; then the system's.
+    std::filesystem::path own;
     std::string system_folders;
-    bool working_is_own = false;
     for (auto const& folder : platform::fixed_folders()) {
-        if (folder.role == platform::FixedFolder::Role::program) {
-            working_is_own = !gone && same_folder(folder.folder, working_folder);
-            continue;
-        }
-        system_folders = system_folders.empty()
-            ? platform::utf8_of(folder.folder)
-            : message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
+        if (folder.role == platform::FixedFolder::Role::program)
+            own = folder.folder;
+        else
+            system_folders = system_folders.empty()
+                ? platform::utf8_of(folder.folder)
+                : message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
     }
-    if (gone)
-        add(message("the working folder, which no longer exists"));
-    else if (working_is_own)
-        add(message(
-            "the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) }));
-    else
-        add(message("the working folder {1}", { platform::utf8_of(working_folder) }));
-    for (auto const& folder : platform::fixed_folders())
-        if (folder.role == platform::FixedFolder::Role::program && !working_is_own)
-            add(message("mofunews.exe's own folder {1}", { platform::utf8_of(folder.folder) }));
+    bool const working_is_own = !gone && !own.empty() && same_folder(own, working_folder);
+    std::string places = gone ? message("the working folder, which no longer exists")
+        : working_is_own
+        ? message("the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) })
+        : message("the working folder {1}", { platform::utf8_of(working_folder) });
+    auto const add = [&places](std::string const& place) { places = message("{1}, {2}", { places, place }); };
+    if (!own.empty() && !working_is_own)
+        add(message("mofunews.exe's own folder {1}", { platform::utf8_of(own) }));
     if (!system_folders.empty())
         add(message("the system folders {1}", { system_folders }));
     add(message("the folders of PATH"));
@@ -90,16 +81,13 @@ Failure not_found(std::string const& name, std::filesystem::path const& working_
         : message("cannot start the companion program \"{1}\": it does not come with this program; get it and put "
                   "it in the working folder {2}, beside the data files; looked in, in this order: {3}",
             { name, platform::utf8_of(working_folder), places });
-    std::vector<std::filesystem::path> looked_in;
-    if (!gone)
-        looked_in.push_back(working_folder);
-    looked_in.insert(looked_in.end(), folders.begin(), folders.end());
-    for (std::size_t n = 0; n < looked_in.size(); ++n) {
-        bool const seen = std::any_of(looked_in.begin(), looked_in.begin() + static_cast<std::ptrdiff_t>(n),
-            [&](auto const& before) { return same_folder(before, looked_in[n]); });
-        if (auto const what = no_program_at(looked_in[n] / name); !seen && !what.empty())
-            text = message("{1}; {2}", { text, what });
-    }
+    // What stands in the program's place where it belongs: the working folder, and the program's own.
+    std::filesystem::path const* const belongs[]
+        = { gone ? nullptr : &working_folder, working_is_own || own.empty() ? nullptr : &own };
+    for (auto const* folder : belongs)
+        if (folder != nullptr)
+            if (auto const what = no_program_at(*folder / name); !what.empty())
+                text = message("{1}; {2}", { text, what });
     return Failure(text);
 }
 
@@ -121,7 +109,7 @@ ProgramStart resolve_program(
         }
     }
     if (found.empty())
-        throw not_found(name, working_folder, folders);
+        throw not_found(name, working_folder);
     auto start = platform::start_of(found, folders);
     if (!start.missing_loader.empty())
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): it is a Windows program, which "

@@ -382,12 +382,7 @@ std::optional<std::int16_t> FieldReader::peek_int16()
     if (!skip_to_field())
         return std::nullopt;
     Mark const before = mark();
-    std::optional<std::int16_t> value;
-    try {
-        value = number_in(read_raw("a number"));
-    } catch (Failure const&) {
-        value.reset();
-    }
+    auto const value = number_in(read_raw("a number"));
     rewind(before);
     return value;
 }

@@ -57,7 +57,8 @@ public:
     // number, from the field as messages show it (quoted).
     using NotANumber = std::function<std::string(std::string const& shown)>;
     std::int16_t read_int16(std::string_view what, std::string_view allowed, NotANumber const& not_a_number = {});
-    // The next field as a number, when it is one, without failing and without moving on.
+    // The next field as a number, when it is one, without moving on; a field that breaks the
+    // syntax fails as it would when read.
     [[nodiscard]] std::optional<std::int16_t> peek_int16();
     void close();
 

@@ -132,49 +132,34 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
 {
     std::string const name(file_name);
     bool const little = found.order == Order::little_endian;
+    std::string form = found.form == Form::utf8 ? "UTF-8" : found.form == Form::utf16 ? "UTF-16" : "UTF-32";
+    std::string what_to_do;
     if (family == platform::Family::windows) {
         // Notepad opens UTF-8 and UTF-16 as they are and saves Shift-JIS under the name "ANSI"
         // where the system's code page is 932: a Japanese Windows. It reads no UTF-32.
-        switch (found.form) {
-        case Form::utf8:
-            return message("{1} is saved in UTF-8, but the data files must be in Shift-JIS (code page 932): open {1} "
-                           "in Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} (ANSI is "
-                           "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called "
-                           "SJIS, CP932 or Windows-31J)",
+        if (found.form == Form::utf16)
+            form = message("UTF-16 ({1})",
+                { little ? message("Notepad's \"UTF-16 LE\" or \"Unicode\"")
+                         : message("Notepad's \"UTF-16 BE\" or \"Unicode big endian\"") });
+        what_to_do = found.form == Form::utf32
+            ? message("Notepad cannot open UTF-32, so open {1} in the editor that saved it and save it as Shift-JIS "
+                      "(also called SJIS, CP932 or Windows-31J)",
+                { name })
+            : message("open {1} in Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} (ANSI is "
+                      "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, "
+                      "CP932 or Windows-31J)",
                 { name });
-        case Form::utf16:
-            return message("{1} is saved in UTF-16 ({2}), but the data files must be in Shift-JIS (code page 932): "
-                           "open {1} in Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} "
-                           "(ANSI is Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also "
-                           "called SJIS, CP932 or Windows-31J)",
-                { name,
-                    little ? message("Notepad's \"UTF-16 LE\" or \"Unicode\"")
-                           : message("Notepad's \"UTF-16 BE\" or \"Unicode big endian\"") });
-        case Form::utf32:
-            return message("{1} is saved in UTF-32, but the data files must be in Shift-JIS (code page 932), and "
-                           "Notepad cannot open UTF-32: open {1} in the editor that saved it and save it as Shift-JIS "
-                           "(also called SJIS, CP932 or Windows-31J)",
-                { name });
-        }
+    } else {
+        // iconv takes the byte order from a mark, and drops it; without one it must be told.
+        std::string source = form;
+        if (found.form != Form::utf8 && !found.marked)
+            source += little ? "LE" : "BE";
+        what_to_do = message("convert it, for example with \"iconv -f {2} -t CP932 {1} > {1}.sjis\", and put the "
+                             "result in place of {1}",
+            { name, source });
     }
-    // iconv takes the byte order from a mark, and drops it; without one it must be told.
-    std::string source;
-    switch (found.form) {
-    case Form::utf8:
-        return message("{1} is saved in UTF-8, but the data files must be in Shift-JIS (code page 932): convert it, "
-                       "for example with \"iconv -f UTF-8 -t CP932 {1} > {1}.sjis\", and put the result in place of "
-                       "{1}",
-            { name });
-    case Form::utf16:
-        source = found.marked ? "UTF-16" : little ? "UTF-16LE" : "UTF-16BE";
-        break;
-    case Form::utf32:
-        source = found.marked ? "UTF-32" : little ? "UTF-32LE" : "UTF-32BE";
-        break;
-    }
-    return message("{1} is saved in {2}, but the data files must be in Shift-JIS (code page 932): convert it, for "
-                   "example with \"iconv -f {3} -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
-        { name, found.form == Form::utf16 ? "UTF-16" : "UTF-32", source });
+    return message("{1} is saved in {2}, but the data files must be in Shift-JIS (code page 932): {3}",
+        { name, form, what_to_do });
 }
 
 std::filesystem::path installed_sample_folder()

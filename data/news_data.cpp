@@ -132,16 +132,17 @@ void NewsLoader::load_templates()
     FieldReader::NotANumber const kind_is_text = [&](std::string const& shown) -> std::string {
         auto const& parts = m_data.m_parts[static_cast<std::size_t>(i)];
         std::string const& text = parts[static_cast<std::size_t>(j)].text;
+        std::string const name = part_name(i, j);
         bool const number = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
         if (text_after_comma)
             return message("line {1} ends with a comma, which leaves an empty field that was read as the text of {2}, "
                            "and so {3} stands where its list number belongs: remove the comma at the end of line {1}",
-                { std::to_string(text_at.line), part_name(i, j), shown });
+                { std::to_string(text_at.line), name, shown });
         if (j > 0 && number && text_at.field > 1 && parts[static_cast<std::size_t>(j - 1)].kind == 0)
             return message("the list number of {1} must be a number, but the field holds {2}: {3} is a plain part "
                            "(list number 0), which has no slot number, so the {4} after it was read as the text of "
                            "{1}; remove that {4}",
-                { part_name(i, j), shown, part_name(i, j - 1), text });
+                { name, shown, part_name(i, j - 1), text });
         if (j > 0 && number && text_at.field == 1)
             file.fail_at(begins,
                 message("the part count of template {1} is {2}, but the template has only {3} parts: the next "
@@ -151,7 +152,7 @@ void NewsLoader::load_templates()
                         text }));
         return message("the list number of {1} must be a number, but the field holds {2}: after each part's text "
                        "comes its list number: {3}",
-            { part_name(i, j), shown, kinds });
+            { name, shown, kinds });
     };
     // Text where a count belongs: most often the template before has a part more than its count says.
     FieldReader::NotANumber const count_is_text = [&](std::string const& shown) -> std::string {

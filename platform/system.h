@@ -94,7 +94,7 @@ std::string path_variable();
 bool is_program_file(std::filesystem::path const& path);
 
 // What stands at a path, to say why it is no program: nothing, a file, a folder, a pipe (FIFO),
-// a symbolic link to nothing, or another kind of thing (a device, a socket).
+// a symbolic link to nothing (told on POSIX systems only), or another kind of thing (a device, a socket).
 enum class PathKind { nothing, file, folder, pipe, dangling_link, other };
 PathKind path_kind(std::filesystem::path const& path);
 

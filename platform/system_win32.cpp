@@ -210,19 +210,12 @@ bool is_folder(std::filesystem::path const& path)
 
 PathKind path_kind(std::filesystem::path const& path)
 {
+    // A link is followed, as a program would be started through it; one to nothing is no thing here.
+    // Anything else than a folder is a file to Windows: a pipe or a device has no name in a folder.
     DWORD const attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        // A link whose target is gone is still listed in its folder.
-        WIN32_FIND_DATAW found {};
-        HANDLE const search = FindFirstFileW(path.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return PathKind::nothing;
-        FindClose(search);
-        return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? PathKind::dangling_link : PathKind::other;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return PathKind::folder;
-    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? PathKind::other : PathKind::file;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }
 
 bool is_program_file(std::filesystem::path const& path)

@@ -87,8 +87,8 @@ TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
             + ", the folders of PATH");
 }
 
-// Something in the program's place that is no program is named as what it is, wherever it
-// was looked for, once; the message still says where the program belongs.
+// Something in the program's place in the working folder that is no program is named as what
+// it is, once, though the folder is on PATH too; the message still says where the program belongs.
 TEST(Companion, WhatStandsInTheProgramsPlaceIsNamed)
 {
     struct Case {

@@ -223,11 +223,11 @@ std::string const utf8_hint_en = on_windows
       "example with \"iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the result in place of "
       "Jinmei.sys";
 std::string const utf8_hint_ja = on_windows
-    ? "Jinmei.sys の文字コードが UTF-8 になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
+    ? "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
       "でなければなりません。メモ帳で Jinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
       "」にして、Jinmei.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエ"
       "ディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください。"
-    : "Jinmei.sys の文字コードが UTF-8 になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
+    : "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
       "でなければなりません。たとえば「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できたファイ"
       "ルを Jinmei.sys と置き換えてください。";
 std::string const utf16_hint_en = on_windows
@@ -243,7 +243,7 @@ std::string const utf16_hint_ja = on_windows
       "けて保存］で［文字コード］を「ANSI」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI "
       "が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してくだ"
       "さい。"
-    : "Do.sys の文字コードが UTF-16 になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）でな"
+    : "Do.sys の文字コードが UTF-16になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）でな"
       "ければなりません。たとえば「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys "
       "と置き換えてください。";
 // Where the five files belong and where a fresh copy is, after a missing file's message.

@@ -68,7 +68,7 @@ class HintsTest(w.WineDesktopTest):
                 box = program.wait_message_box(forbid_main_window=True)
                 program.save_shot("wine-utf8-hint-box-ja", self.display.shot(box))
                 line = self.failure_line(program, box)
-                self.assertTrue(line.startswith("mofunews: Hinmei.sys の文字コードが UTF-8 になっていますが"), line)
+                self.assertTrue(line.startswith("mofunews: Hinmei.sys の文字コードが UTF-8になっていますが"), line)
                 self.assertIn("メモ帳で Hinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」"
                               "にして", line)
                 self.assertIn("Hinmei.sys という名前で保存してください", line)
