@@ -144,11 +144,9 @@ void BackWindow::set_timer_interval(int milliseconds)
 
 void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
 
-void BackWindow::set_caption(std::string const& text)
-{
-    m_label->set_caption(QString::fromStdString(text));
-    announce_headline(*m_label);
-}
+void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+
+void BackWindow::announce_headline() { mofu::announce_headline(*this); }
 
 void BackWindow::set_label_left(float twips) { m_label->set_left(to_pixels(twips)); }
 

@@ -362,6 +362,9 @@ void BackWindow::set_caption(std::string const& text)
     invalidate_text(before);
 }
 
+// No reader hears of it yet: the window answers no WM_GETOBJECT.
+void BackWindow::announce_headline() { }
+
 void BackWindow::set_label_left(float twips)
 {
     double const pixels = std::clamp(static_cast<double>(twips) / geometry::twips_per_pixel, -1.0e9, 1.0e9);

@@ -1,10 +1,13 @@
 """What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
 Orca reads and uses it, on a private session bus with its own accessibility bus."""
 
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import harness as h
+from test_actions import FIXED_TEXT, companion_script, install
 
 try:
     import dbus
@@ -49,10 +52,10 @@ class ScreenReaderTest(h.DesktopTest):
         except dbus.DBusException:
             return None
 
-    def start(self, **env):
+    def start(self, files=None, **env):
         # Qt's bridge speaks only when told a reader listens; this says so without a reader.
-        return self.display.start(env=dict(DBUS_SESSION_BUS_ADDRESS=self.address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                           **env))
+        return self.display.start(files=files, env=dict(DBUS_SESSION_BUS_ADDRESS=self.address,
+                                                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env))
 
     def node(self, reference):
         name, path = reference
@@ -160,6 +163,37 @@ class ScreenReaderTest(h.DesktopTest):
             # The pressed look, then the close countdown ends the program, as a click does.
             self.assertEqual(program.wait_exit(), 0)
             self.assertGreater(time.monotonic() - started, 0.2, "the program did not count down")
+
+    def test_a_second_press_through_the_reader_lands_on_the_pressed_look_and_changes_nothing(self):
+        marker = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-reader-"))) / "marker"
+        for case in ("during the close countdown", "after the launch countdown was abandoned"):
+            marker.unlink(missing_ok=True)
+            with self.subTest(case), self.start(files=FIXED_TEXT) as program:
+                install(program.folder, companion_script(marker))
+                program.wait_window()
+                launch, close = (dbus.Interface(self.node(c)["object"], "org.a11y.atspi.Action")
+                                 for c in self.frame(program)["children"][1:])
+                launch.DoAction(0)
+                if case == "during the close countdown":
+                    # Launch, then close at once: the close countdown runs, and launch is covered by its pressed look.
+                    close.DoAction(0)
+                    try:
+                        launch.DoAction(0)
+                    except dbus.DBusException:
+                        pass  # on a slow machine the program may have closed already
+                else:
+                    # A press on the title strip abandons the countdown; the ticker then runs on.
+                    self.display.xdotool("mousemove", *program.screen_point(*h.STRIP_POINT), "click", 1)
+                    before = program.shot()
+                    h.poll(lambda: program.shot() != before, h.ACTION_TIMEOUT, 0.01, "the ticker to resume")
+                    launch.DoAction(0)
+                    deadline = time.monotonic() + 1.0
+                    while time.monotonic() < deadline:
+                        self.assertTrue(program.alive(), "the dead launch button acted")
+                        time.sleep(0.02)
+                    close.DoAction(0)
+                self.assertEqual(program.wait_exit(), 0)
+                self.assertFalse(marker.exists(), "a press on the pressed look started the launch countdown")
 
 
 if __name__ == "__main__":

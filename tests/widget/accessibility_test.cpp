@@ -129,6 +129,31 @@ private slots:
         Picture const pressed_look
             = button == static_cast<int>(Picture::launch_button) ? Picture::launch_pressed : Picture::close_pressed;
         QVERIFY(window->control(pressed_look)->isVisibleTo(window.get()));
+        QVERIFY(pressed->state().pressed);
+    }
+
+    // The pressed look covers the button: a second press lands on it, as a second click does,
+    // and neither starts the countdown over nor revives a button whose countdown was abandoned.
+    void aSecondPressThroughTheTreeChangesNothing()
+    {
+        auto window = shown_window(platform::Language::english);
+        QAccessibleInterface* launch = QAccessible::queryAccessibleInterface(window->control(Picture::launch_button));
+        auto const press = [&] { launch->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); };
+        tick(*window);
+        press();
+        for (int n = 0; n < 3; ++n)
+            tick(*window);
+        press();
+        QCOMPARE(window->back().state(), Back::Mode::launching);
+        QCOMPARE(window->back().substate(), 3);
+
+        // A press on the title strip abandons the countdown.
+        QWidget* strip = window->control(Picture::title_strip);
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(10, 4));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(10, 4));
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
+        press();
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
     }
 };
 
