@@ -167,6 +167,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
         SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
+    serve_accessibility();
 }
 
 BackWindow::~BackWindow()
@@ -362,8 +363,11 @@ void BackWindow::set_caption(std::string const& text)
     invalidate_text(before);
 }
 
-// No reader hears of it yet: the window answers no WM_GETOBJECT.
-void BackWindow::announce_headline() { }
+void BackWindow::announce_headline()
+{
+    if (m_accessibility != nullptr)
+        m_accessibility->headline_renamed();
+}
 
 void BackWindow::set_label_left(float twips)
 {
@@ -476,6 +480,8 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (LRESULT answer = 0; accessibility_message(message, wparam, lparam, answer))
+        return answer;
     // Where the pointer is now against where the window is now, so that a move
     // the window has just made cannot make the next one jump.
     auto const pointer = [this] {
@@ -527,6 +533,35 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     default:
         return DefWindowProcW(m_window, message, wparam, lparam);
+    }
+}
+
+void BackWindow::serve_accessibility()
+{
+    m_accessibility = std::make_unique<Accessibility>(AccessibleHost {
+        [this] { return m_window; },
+        [this] { return m_dpi; },
+        [this]() -> Back& { return *m_back; },
+        [this](std::function<void()> const& handler) { dispatch(handler); },
+        [] { return std::optional<accessible::Item> {}; },
+    });
+    m_accessibility->follow_screen_reader();
+}
+
+bool BackWindow::accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+{
+    if (m_accessibility == nullptr)
+        return false;
+    switch (message) {
+    case WM_GETOBJECT:
+        answer = m_accessibility->get_object(wparam, lparam);
+        return true;
+    case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETSCREENREADER)
+            m_accessibility->follow_screen_reader();
+        return false;
+    default:
+        return false;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/back.h"
 #include "app/dispatcher.h"
 #include "app/toolkit.h"
+#include "app/win32/accessible.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
 #include "app/win32/ticker_font.h"
@@ -72,6 +73,10 @@ private:
     void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
+    // A screen reader's view of the window; true when it answered `message` with `answer`.
+    void serve_accessibility();
+    bool accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
     void mouse_event(UINT message, int button, WPARAM keys, POINT at);
 
@@ -97,6 +102,7 @@ private:
     float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
+    std::unique_ptr<Accessibility> m_accessibility;
 };
 
 }
