@@ -2,6 +2,7 @@
 
 #include "app/back.h"
 #include "app/geometry.h"
+#include "app/keyboard_mode.h"
 #include "app/win32/artwork.h"
 #include "app/win32/wide.h"
 
@@ -262,9 +263,11 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
     {
-        if (shortcut != nullptr)
-            *shortcut = nullptr;
-        return item_of(child) ? S_FALSE : E_INVALIDARG;
+        auto const item = item_of(child);
+        if (!item)
+            return E_INVALIDARG;
+        // The window's own: the combination that brings it the keyboard.
+        return give_text(item == accessible::Item::window ? keyboard::global_combination.text : "", shortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focused) override
     {

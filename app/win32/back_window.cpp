@@ -316,6 +316,7 @@ void BackWindow::paint(HDC target, RECT const& dirty)
             m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
     }
 
+    paint_focus(frame);
     SelectClipRgn(frame, nullptr);
     BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,
         dirty.top, SRCCOPY);
@@ -543,15 +544,18 @@ void BackWindow::serve_accessibility()
         [this] { return m_dpi; },
         [this]() -> Back& { return *m_back; },
         [this](std::function<void()> const& handler) { dispatch(handler); },
-        [] { return std::optional<accessible::Item> {}; },
+        [this] { return m_keyboard.focus(); },
     });
     m_accessibility->follow_screen_reader();
+    serve_keyboard();
 }
 
 bool BackWindow::accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer)
 {
     if (m_accessibility == nullptr)
         return false;
+    if (keyboard_message(message, wparam, lparam, answer))
+        return true;
     switch (message) {
     case WM_GETOBJECT:
         answer = m_accessibility->get_object(wparam, lparam);

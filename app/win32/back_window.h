@@ -2,6 +2,7 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/keyboard_mode.h"
 #include "app/toolkit.h"
 #include "app/win32/accessible.h"
 #include "app/win32/artwork.h"
@@ -76,6 +77,10 @@ private:
     // A screen reader's view of the window; true when it answered `message` with `answer`.
     void serve_accessibility();
     bool accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // The keyboard's way in (keyboard.cpp): the global combination, the keys, the focus drawn.
+    void serve_keyboard();
+    bool keyboard_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    void paint_focus(HDC frame) const;
 
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
     void mouse_event(UINT message, int button, WPARAM keys, POINT at);
@@ -103,6 +108,8 @@ private:
 
     std::unique_ptr<Back> m_back;
     std::unique_ptr<Accessibility> m_accessibility;
+    keyboard::Mode m_keyboard;
+    HWND m_keyboard_previous = nullptr; // the window that had the keyboard before the combination
 };
 
 }

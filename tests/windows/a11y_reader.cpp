@@ -8,15 +8,26 @@
 //   a11y_reader press ID        accDoDefaultAction on child ID
 //   a11y_reader screen-reader on|off
 //                               tells the system a reader runs (or not), as readers do
+//   a11y_reader keys STEP...   with a window of its own in the foreground, drives the keyboard with
+//                               SendInput, one step at a time: combo (Ctrl+Alt+Shift+M), tab, shift-tab,
+//                               left, right, enter, space, esc send keys; focus=N waits for the toy's
+//                               focus event on child N with get_accFocus saying the same;
+//                               foreground=toy|reader waits for that window to have the foreground;
+//                               ended waits for the toy's window to go. Prints each step done.
 //   a11y_reader topmost         "topmost 1" or "topmost 0": whether the toy's window is topmost
 // Every wait has a deadline; a failure prints what failed and ends with status 2.
 #include <windows.h>
 
 #include <oleacc.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -220,6 +231,145 @@ int topmost()
     return 0;
 }
 
+LONG last_focus = -1;
+
+void CALLBACK focused(HWINEVENTHOOK, DWORD event, HWND, LONG object, LONG id, DWORD, DWORD)
+{
+    if (event == EVENT_OBJECT_FOCUS && object == OBJID_CLIENT)
+        last_focus = id;
+}
+
+// Pumps messages until `done` or the deadline; false at the deadline.
+template <typename Done>
+bool wait_for(Done const& done)
+{
+    DWORD const start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > deadline_ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    return true;
+}
+
+LONG focus_of(HWND window)
+{
+    IAccessible* const client = client_of(window);
+    if (client == nullptr)
+        return -1;
+    VARIANT focus;
+    VariantInit(&focus);
+    client->get_accFocus(&focus);
+    client->Release();
+    return focus.vt == VT_I4 ? focus.lVal : -1;
+}
+
+int keys(int count, wchar_t** steps)
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    WNDCLASSW type {};
+    type.lpfnWndProc = DefWindowProcW;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"a11y_reader";
+    RegisterClassW(&type);
+    HWND const own = CreateWindowExW(0, L"a11y_reader", L"a11y_reader", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200,
+        100, nullptr, nullptr, type.hInstance, nullptr);
+    if (own == nullptr)
+        return fail("cannot make the reader's window");
+    SetForegroundWindow(own);
+    if (!wait_for([&] { return GetForegroundWindow() == own; }))
+        return fail("the reader's window did not get the foreground");
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HWINEVENTHOOK const hook
+        = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, focused, process, 0, WINEVENT_OUTOFCONTEXT);
+    if (hook == nullptr)
+        return fail("SetWinEventHook failed");
+    // Wine may hand the foreground to its desktop window for a moment just after the toy took it:
+    // a key sent then goes there, and is sent again once the toy has the foreground back.
+    std::function<void()> last_key;
+    auto const send = [&](std::initializer_list<WORD> held, WORD key) {
+        std::vector<WORD> const modifiers(held);
+        last_key = [modifiers, key] {
+            std::vector<INPUT> inputs;
+            auto const add = [&](WORD code, bool up) {
+                INPUT input {};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wVk = code;
+                input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+                inputs.push_back(input);
+            };
+            for (WORD const modifier : modifiers)
+                add(modifier, false);
+            add(key, false);
+            add(key, true);
+            for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+                add(*modifier, true);
+            SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        };
+        last_key();
+    };
+    for (int n = 0; n < count; ++n) {
+        std::wstring const step = steps[n];
+        if (step == L"combo") {
+            last_focus = -1;
+            send({ VK_CONTROL, VK_MENU, VK_SHIFT }, 'M');
+            last_key = nullptr;
+        } else if (step == L"tab") {
+            send({}, VK_TAB);
+        } else if (step == L"shift-tab") {
+            send({ VK_SHIFT }, VK_TAB);
+        } else if (step == L"left") {
+            send({}, VK_LEFT);
+        } else if (step == L"right") {
+            send({}, VK_RIGHT);
+        } else if (step == L"enter") {
+            send({}, VK_RETURN);
+        } else if (step == L"space") {
+            send({}, VK_SPACE);
+        } else if (step == L"esc") {
+            send({}, VK_ESCAPE);
+        } else if (step.rfind(L"focus=", 0) == 0) {
+            LONG const id = std::wcstol(step.c_str() + 6, nullptr, 10);
+            bool lost = false;
+            auto const arrived = [&] {
+                if (GetForegroundWindow() != window) {
+                    lost = true;
+                } else if (lost && last_key) {
+                    lost = false;
+                    last_key();
+                }
+                return last_focus == id && focus_of(window) == id;
+            };
+            if (!wait_for(arrived))
+                return fail(("no focus on child " + std::to_string(id) + " (last focus event on "
+                    + std::to_string(last_focus) + ", get_accFocus " + std::to_string(focus_of(window)) + ")")
+                                .c_str());
+        } else if (step == L"foreground=toy" || step == L"foreground=reader") {
+            HWND const expected = step == L"foreground=toy" ? window : own;
+            if (!wait_for([&] { return GetForegroundWindow() == expected; }))
+                return fail(("the foreground did not go to the " + utf8(step.c_str() + 11) + " but to "
+                    + std::to_string(reinterpret_cast<std::uintptr_t>(GetForegroundWindow())) + ", not "
+                    + std::to_string(reinterpret_cast<std::uintptr_t>(expected)))
+                                .c_str());
+        } else if (step == L"ended") {
+            if (!wait_for([&] { return IsWindow(window) == FALSE; }))
+                return fail("the toy's window did not go");
+        } else {
+            return fail("unknown step");
+        }
+        say(utf8(step.c_str()));
+    }
+    UnhookWinEvent(hook);
+    DestroyWindow(own);
+    return 0;
+}
+
 }
 
 int wmain(int argc, wchar_t** argv)
@@ -236,10 +386,12 @@ int wmain(int argc, wchar_t** argv)
         status = press(std::wcstol(argv[2], nullptr, 10));
     else if (command == L"screen-reader" && argc > 2)
         status = screen_reader(std::wstring(argv[2]) == L"on");
+    else if (command == L"keys")
+        status = keys(argc - 2, argv + 2);
     else if (command == L"topmost")
         status = topmost();
     else
-        fail("usage: a11y_reader tree | listen COUNT | press ID | screen-reader on|off | topmost");
+        fail("usage: a11y_reader tree | listen COUNT | press ID | keys STEP... | screen-reader on|off | topmost");
     CoUninitialize();
     return status;
 }

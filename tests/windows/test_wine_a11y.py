@@ -102,6 +102,31 @@ class A11yTest(w.WineDesktopTest):
             self.assertEqual(reader(self.display, "press", 3), ["pressed"])
             self.assertEqual(program.wait_exit(), 0)
 
+    def test_the_keyboard_reaches_the_buttons_and_gives_the_focus_back(self):
+        steps = ["combo", "foreground=toy", "focus=2", "tab", "focus=3", "shift-tab", "focus=2", "right", "focus=3",
+                 "left", "focus=2", "esc", "foreground=reader"]
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            self.assertEqual(reader(self.display, "keys", *steps), steps)
+            self.assertTrue(program.alive(), "a key ended the toy")
+            # Wine hands an activated popup to the window manager: the drag must still carry it.
+            before = program.geometry().position
+            x, y = program.screen_point(*h.STRIP_POINT)
+            self.display.xdotool("mousemove", x, y, "mousedown", 1)
+            for step in range(1, 11):
+                self.display.xdotool("mousemove", x + 4 * step, y + 3 * step)
+            self.display.xdotool("mouseup", 1)
+            expected = (before[0] + 40, before[1] + 30)
+            h.poll(lambda: program.geometry().position == expected, h.ACTION_TIMEOUT, 0.05,
+                   f"the window dragged from {before} to {expected}")
+
+    def test_enter_presses_the_focused_button(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            steps = ["combo", "foreground=toy", "focus=2", "tab", "focus=3", "enter", "ended"]
+            self.assertEqual(reader(self.display, "keys", *steps), steps)
+            self.assertEqual(program.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()
