@@ -3,6 +3,7 @@
 #include "app/accessible_model.h"
 #include "app/back.h"
 #include "app/qt/back_window.h"
+#include "app/qt/keyboard.h"
 
 #include <QAccessibleWidget>
 
@@ -73,6 +74,10 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.pressed = accessible::covered(m_item, m_window->back());
+        if (accessible::entry(m_item).role == accessible::Role::push_button) {
+            state.focusable = true;
+            state.focused = keyboard_focus(*m_window) == m_item;
+        }
         return state;
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#include "app/qt/keyboard.h"
 #include "app/qt/window_system.h"
 #include "core/failure.h"
 #include "core/messages.h"
@@ -106,6 +107,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
 
     m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
     describe_for_accessibility(*this);
+    new KeyboardAccess(*this); // owned by the window
 }
 
 BackWindow::~BackWindow() = default;

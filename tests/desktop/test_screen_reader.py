@@ -195,6 +195,48 @@ class ScreenReaderTest(h.DesktopTest):
                 self.assertEqual(program.wait_exit(), 0)
                 self.assertFalse(marker.exists(), "a press on the pressed look started the launch countdown")
 
+    def focused(self, reference):
+        """Whether the reader reads the object as having the keyboard's focus (STATE_FOCUSED, 12)."""
+        states = dbus.Interface(self.bus.get_object(*reference), ACCESSIBLE).GetState()
+        return bool(int(states[0]) & (1 << 12))
+
+    def active_window(self):
+        return int(self.display.xdotool("getactivewindow").strip() or 0)
+
+    def test_the_keyboard_reaches_the_buttons_with_ctrl_alt_shift_m(self):
+        # The window that had the keyboard before, and gets it back.
+        other = h.Child(["xmessage", "-geometry", "+500+400", "the other window"], self.display.env())
+        try:
+            other_id = h.poll(lambda: int((self.display.x("xdotool", "search", "--name", "^xmessage$", check=False)
+                                           .split() or ["0"])[0]), h.START_TIMEOUT, 0.05, "the other window")
+            self.display.xdotool("windowactivate", "--sync", other_id)
+            with self.start() as program:
+                window = program.wait_window()
+                launch, close = self.frame(program)["children"][1:]
+                h.poll(lambda: self.active_window() == other_id, h.ACTION_TIMEOUT, 0.05, "the other window active")
+                self.assertFalse(self.focused(launch) or self.focused(close), "a button has the focus unasked")
+
+                self.display.xdotool("key", "ctrl+alt+shift+m")
+                h.poll(lambda: self.active_window() == window, h.ACTION_TIMEOUT, 0.05, "the toy active")
+                h.poll(lambda: self.focused(launch), h.ACTION_TIMEOUT, 0.05, "the focus on launch")
+                for key, on, off in (("Tab", close, launch), ("shift+Tab", launch, close), ("Right", close, launch),
+                                     ("Up", launch, close)):
+                    self.display.xdotool("key", key)
+                    h.poll(lambda: self.focused(on) and not self.focused(off), h.ACTION_TIMEOUT, 0.05,
+                           f"the focus moved by {key}")
+                self.display.xdotool("key", "Escape")
+                h.poll(lambda: self.active_window() == other_id, h.ACTION_TIMEOUT, 0.05, "the other window back")
+                self.assertTrue(program.alive())
+
+                self.display.xdotool("key", "ctrl+alt+shift+m")
+                h.poll(lambda: self.focused(launch), h.ACTION_TIMEOUT, 0.05, "the focus on launch again")
+                self.display.xdotool("key", "Tab")
+                h.poll(lambda: self.focused(close), h.ACTION_TIMEOUT, 0.05, "the focus on close")
+                self.display.xdotool("key", "Return")
+                self.assertEqual(program.wait_exit(), 0)
+        finally:
+            other.stop()
+
 
 if __name__ == "__main__":
     unittest.main()

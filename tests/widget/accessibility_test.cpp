@@ -1,4 +1,5 @@
 #include "app/qt/back_window.h"
+#include "app/qt/keyboard.h"
 #include "core/messages.h"
 #include "tests/widget/widget_support.h"
 
@@ -154,6 +155,36 @@ private slots:
         QCOMPARE(window->back().state(), Back::Mode::ticker);
         press();
         QCOMPARE(window->back().state(), Back::Mode::ticker);
+    }
+
+    // The keys reach the buttons once the global combination has brought the window forward.
+    void theKeyboardsFocusIsReadAndItsPressesFollowTheStacking()
+    {
+        auto window = shown_window(platform::Language::english);
+        KeyboardAccess* access = nullptr;
+        for (QObject* child : window->children())
+            if (auto* found = dynamic_cast<KeyboardAccess*>(child))
+                access = found;
+        QVERIFY(access != nullptr);
+        QAccessibleInterface* launch = QAccessible::queryAccessibleInterface(window->control(Picture::launch_button));
+        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(window->control(Picture::close_button));
+        tick(*window);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->back().state(), Back::Mode::ticker); // not the window's key before the combination
+        QVERIFY(!launch->state().focused && launch->state().focusable);
+
+        window->dispatch([&] { access->enter(); });
+        QVERIFY(launch->state().focused);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(close->state().focused && !launch->state().focused);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->back().state(), Back::Mode::closing);
+        tick(*window);
+        tick(*window);
+        QTest::keyClick(window.get(), Qt::Key_Space); // lands on the pressed look
+        QCOMPARE(window->back().substate(), 2);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(!close->state().focused);
     }
 };
 
