@@ -103,7 +103,6 @@ protected:
 KeyboardAccess::KeyboardAccess(BackWindow& window)
     : QObject(&window)
     , m_window(window)
-    , m_frame(new FocusFrame(&window))
 {
     window.installEventFilter(this);
     grab();
@@ -213,9 +212,13 @@ void KeyboardAccess::show_focus()
 {
     auto const focus = m_mode.focus();
     if (!focus) {
-        m_frame->hide();
+        if (m_frame != nullptr)
+            m_frame->hide();
         return;
     }
+    // Made at the first use, so that until then the window holds its pictures and label alone.
+    if (m_frame == nullptr)
+        m_frame = new FocusFrame(&m_window);
     QWidget* const button = m_window.control(picture_of(*focus));
     m_frame->setGeometry(pixel_rect(geometry::picture_rect(picture_of(*focus))));
     m_frame->raise();
