@@ -2,6 +2,7 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#include "app/qt/keyboard.h"
 #include "app/qt/window_system.h"
 #include "app/title.h"
 #include "core/failure.h"
@@ -82,6 +83,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
 
     m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
     describe_for_accessibility(*this);
+    new KeyboardAccess(*this); // owned by the window
 }
 
 BackWindow::~BackWindow() = default;
@@ -120,11 +122,9 @@ void BackWindow::set_timer_interval(int milliseconds)
 
 void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
 
-void BackWindow::set_caption(std::string const& text)
-{
-    m_label->set_caption(QString::fromStdString(text));
-    announce_headline(*m_label);
-}
+void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+
+void BackWindow::announce_headline() { mofu::announce_headline(*this); }
 
 void BackWindow::set_label_left(float twips)
 {

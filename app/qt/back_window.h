@@ -41,6 +41,7 @@ public:
     void set_timer_interval(int milliseconds) override;
     void set_visible(Picture picture, bool visible) override;
     void set_caption(std::string const& text) override;
+    void announce_headline() override;
     void set_label_left(float twips) override;
     [[nodiscard]] float label_left() const override;
     [[nodiscard]] float label_width() const override;

@@ -180,6 +180,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
         SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
+    serve_accessibility();
 }
 
 BackWindow::~BackWindow()
@@ -321,6 +322,7 @@ void BackWindow::paint(HDC target, RECT const& dirty)
             m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
     }
 
+    paint_focus(frame);
     SelectClipRgn(frame, nullptr);
     BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,
         dirty.top, SRCCOPY);
@@ -366,6 +368,12 @@ void BackWindow::set_caption(std::string const& text)
     ReleaseDC(nullptr, screen);
     m_caption_width = extent.cx;
     invalidate_text(before);
+}
+
+void BackWindow::announce_headline()
+{
+    if (m_accessibility != nullptr)
+        m_accessibility->headline_renamed();
 }
 
 void BackWindow::set_label_left(float twips)
@@ -495,6 +503,8 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (LRESULT answer = 0; accessibility_message(message, wparam, lparam, answer))
+        return answer;
     // Where the pointer is now against where the window is now, so that a move
     // the window has just made cannot make the next one jump.
     auto const pointer = [this] {
@@ -546,6 +556,38 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return 0;
     default:
         return DefWindowProcW(m_window, message, wparam, lparam);
+    }
+}
+
+void BackWindow::serve_accessibility()
+{
+    m_accessibility = std::make_unique<Accessibility>(AccessibleHost {
+        [this] { return m_window; },
+        [this] { return m_dpi; },
+        [this]() -> Back& { return *m_back; },
+        [this](std::function<void()> const& handler) { dispatch(handler); },
+        [this] { return m_keyboard.focus(); },
+    });
+    m_accessibility->follow_screen_reader();
+    serve_keyboard();
+}
+
+bool BackWindow::accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+{
+    if (m_accessibility == nullptr)
+        return false;
+    if (keyboard_message(message, wparam, lparam, answer))
+        return true;
+    switch (message) {
+    case WM_GETOBJECT:
+        answer = m_accessibility->get_object(wparam, lparam);
+        return true;
+    case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETSCREENREADER)
+            m_accessibility->follow_screen_reader();
+        return false;
+    default:
+        return false;
     }
 }
 

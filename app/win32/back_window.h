@@ -2,8 +2,10 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/keyboard_mode.h"
 #include "app/label_edge.h"
 #include "app/toolkit.h"
+#include "app/win32/accessible.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
 #include "app/win32/ticker_font.h"
@@ -41,6 +43,7 @@ public:
     void set_timer_interval(int milliseconds) override;
     void set_visible(Picture picture, bool visible) override;
     void set_caption(std::string const& text) override;
+    void announce_headline() override;
     void set_label_left(float twips) override;
     [[nodiscard]] float label_left() const override;
     [[nodiscard]] float label_width() const override;
@@ -72,6 +75,14 @@ private:
     void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
+    // A screen reader's view of the window; true when it answered `message` with `answer`.
+    void serve_accessibility();
+    bool accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // The keyboard's way in (keyboard.cpp): the global combination, the keys, the focus drawn.
+    void serve_keyboard();
+    bool keyboard_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    void paint_focus(HDC frame) const;
+
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
     void mouse_event(UINT message, int button, WPARAM keys, POINT at);
 
@@ -97,6 +108,9 @@ private:
     float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
+    std::unique_ptr<Accessibility> m_accessibility;
+    keyboard::Mode m_keyboard;
+    HWND m_keyboard_previous = nullptr; // the window that had the keyboard before the combination
 };
 
 }
