@@ -158,7 +158,8 @@ void Artwork::draw(HDC target, Picture picture, double ratio) const
     RECT const to = device_rect(place, ratio);
     RECT const from = source.cut ? device_rect(place, m_scale) : RECT { 0, 0, art.width, art.height };
     BLENDFUNCTION const blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    AlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
+    // gdi32's own entry: msimg32, which also exports it, is no known DLL and is looked for beside the program first.
+    GdiAlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
         from.right - from.left, from.bottom - from.top, blend);
 }
 

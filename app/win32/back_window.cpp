@@ -97,6 +97,22 @@ bool raise_timer_resolution(bool raise)
     return period != nullptr && period(1) == 0; // TIMERR_NOERROR
 }
 
+// The effective DPI of the monitor the window is on; 0 where shcore does not say.
+UINT monitor_dpi(HWND window)
+{
+    static auto const per_monitor = [] {
+        HMODULE const shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return reinterpret_cast<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(
+            shcore != nullptr ? reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")) : nullptr);
+    }();
+    UINT x = 0;
+    UINT y = 0;
+    // 0: MDT_EFFECTIVE_DPI, the one the window is drawn at.
+    if (per_monitor == nullptr || FAILED(per_monitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)))
+        return 0;
+    return x;
+}
+
 // The window's DPI where Windows knows it per window (10 1607 and later), the system's before.
 UINT window_dpi(HWND window)
 {
@@ -104,6 +120,9 @@ UINT window_dpi(HWND window)
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (per_window != nullptr)
         return per_window(window);
+    // Windows 10 1507 and 1511: the monitor's DPI from shcore (8.1 and later), taken from the system folder.
+    if (UINT const dpi = monitor_dpi(window); dpi != 0)
+        return dpi;
     HDC const screen = GetDC(nullptr);
     int const dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
