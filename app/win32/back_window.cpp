@@ -1,8 +1,8 @@
 #include "app/win32/back_window.h"
 
 #include "app/geometry.h"
-#include "app/placement.h"
 #include "app/text_colour.h"
+#include "app/win32/desktop_place.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
 #include "core/messages.h"
@@ -129,8 +129,6 @@ UINT window_dpi(HWND window)
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-placement::Box box_of(RECT const& rect) { return { rect.left, rect.top, rect.right, rect.bottom }; }
-
 }
 
 BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
@@ -170,20 +168,11 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
     m_label_left = geometry::to_pixels(geometry::label_start);
     m_caption = wide(geometry::placeholder_caption());
     set_dpi(window_dpi(m_window));
-    // The desktop's default place for a new window, moved the least to lie wholly in the primary
-    // monitor's work area: a taskbar at the top or the left would otherwise cover the title strip.
-    RECT start {};
-    GetWindowRect(m_window, &start);
+    // The desktop's default place for a new window, moved the least to lie wholly in its monitor's work
+    // area (a taskbar at the top or the left would otherwise cover the title strip), beside another copy.
     RECT const scaled = device_rect(geometry::window, ratio());
-    start.right = start.left + scaled.right;
-    start.bottom = start.top + scaled.bottom;
-    MONITORINFO monitor {};
-    monitor.cbSize = sizeof monitor;
-    placement::Box placed = box_of(start);
-    if (GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE)
-        placed = placement::inside(placed, box_of(monitor.rcWork));
-    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT const start = opening_place({ scaled.right, scaled.bottom }, window_class, m_window);
+    SetWindowPos(m_window, nullptr, start.x, start.y, scaled.right, scaled.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
 }
@@ -537,6 +526,14 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         dispatch([&] { change_dpi(HIWORD(wparam), suggested); });
         return 0;
     }
+    case WM_DISPLAYCHANGE:
+        keep_on_screen(m_window, device_rect(geometry::picture_rect(Picture::title_strip), ratio()));
+        return 0;
+    case WM_SETTINGCHANGE:
+        // A taskbar moved or grew: the work areas changed.
+        if (wparam == SPI_SETWORKAREA)
+            keep_on_screen(m_window, device_rect(geometry::picture_rect(Picture::title_strip), ratio()));
+        return DefWindowProcW(m_window, message, wparam, lparam);
     case WM_DESTROY:
         // Unloaded, or closed from outside (the session ends): the program ends with it.
         PostQuitMessage(0);

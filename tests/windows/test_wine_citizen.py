@@ -1,5 +1,6 @@
 """mofunews.exe under Wine as a good citizen of Windows: it runs no stranger's DLL planted beside
-it or in its working folder."""
+it or in its working folder, comes back on screen when the screen changes under it, and a second
+copy opens beside the first."""
 
 import os
 import re
@@ -16,6 +17,8 @@ from wine_harness import h
 TESTS_BUILD = Path(os.environ.get("MOFUNEWS_WINDOW_PROBE", "")).parent
 PLANTED = TESTS_BUILD / "planted"
 PROGRAM = TESTS_BUILD.parent.parent / "mofunews.exe"
+CITIZEN_PROBE = TESTS_BUILD / "citizen_probe.exe"
+WINDOW_PROBE = TESTS_BUILD / "window_probe.exe"
 # msimg32 (AlphaBlend), winmm (the timer's resolution) and version are no known DLLs; uxtheme is
 # loaded by name by user32 once a window is made, after the program's start.
 PLANTED_NAMES = ("msimg32.dll", "version.dll", "winmm.dll", "uxtheme.dll")
@@ -64,6 +67,50 @@ class PlantedDllTest(w.WineDesktopTest):
         # copy under the name it found beside the program, and never runs the file there.
         wine_own = (beside_name + "\\version.dll", "builtin")
         self.assertEqual([f for f in from_planted if f != wine_own], [], "loaded from the planted folders")
+
+
+
+def numbers(text):
+    return tuple(int(v) for v in text.split())
+
+
+class BackOnScreenTest(w.WineDesktopTest):
+    def probe(self, *args):
+        return numbers(w.wine(CITIZEN_PROBE, *args, display=self.display))
+
+    def test_a_toy_left_off_every_work_area_comes_back_the_least_way(self):
+        area = numbers(w.wine(WINDOW_PROBE, "workarea", display=self.display))
+        width, height = h.WIDTH, h.HEIGHT
+
+        def inside(left, top):
+            left = max(area[0], min(left, area[2] - width))
+            top = max(area[1], min(top, area[3] - height))
+            return left, top, left + width, top + height
+
+        cases = [
+            ("far beyond the bottom right, the display changed", (3000, 3000), "display", inside(3000, 3000)),
+            ("wholly left of the screen, the work area changed", (-600, 200), "workarea", inside(-600, 200)),
+            ("the strip above the screen, its lower part on it", (200, area[1] - 60), "display",
+             inside(200, area[1] - 60)),
+            ("twenty pixels of the strip still on the screen: left alone", (area[0] - 300, 100), "display",
+             (area[0] - 300, 100, area[0] + 20, 100 + height)),
+        ]
+        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as program:
+            program.wait_window()
+            for what, (left, top), message, expected in cases:
+                with self.subTest(what):
+                    self.assertEqual(self.probe("move", left, top), (left, top, left + width, top + height),
+                                     "the probe could not strand the toy")
+                    self.assertEqual(self.probe(message), expected)
+
+    def test_a_second_copy_opens_beside_the_first(self):
+        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as first:
+            first.wait_window()
+            with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}) as second:
+                second.wait_window()
+                one, two = first.geometry(), second.geometry()
+                self.assertEqual((two.x, two.y), (one.x + one.width, one.y),
+                                 f"first at {one}, second at {two}: not right beside it")
 
 
 if __name__ == "__main__":
