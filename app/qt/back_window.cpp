@@ -136,10 +136,25 @@ void BackWindow::show_window()
 
 void BackWindow::set_timer_interval(int milliseconds)
 {
-    if (milliseconds > 0)
-        m_timer.start(milliseconds);
-    else
+    m_ticking.ask(milliseconds);
+    m_timer.stop();
+    run_timer();
+}
+
+void BackWindow::note_exposure()
+{
+    m_ticking.set(Unseen::hidden, windowHandle() == nullptr || !windowHandle()->isExposed());
+    run_timer();
+}
+
+void BackWindow::run_timer()
+{
+    int const milliseconds = m_ticking.interval();
+    if (milliseconds <= 0)
         m_timer.stop();
+    // Every expose of a part of the window comes here: a running timer is left to run.
+    else if (!m_timer.isActive())
+        m_timer.start(milliseconds);
 }
 
 void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
@@ -191,6 +206,8 @@ void BackWindow::end()
 
 bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        note_exposure();
     // After a move by the compositor, whatever the window hears first from the
     // pointer (enter, move, press or the release) means the move is over.
     if (m_system_move && watched == windowHandle()) {

@@ -155,13 +155,14 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
     m_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (m_timer == nullptr) {
-        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so ask for 1 ms.
-        // winmm is loaded only here, so newer systems do not pay for it at start-up.
-        m_coarse_timer = raise_timer_resolution(true);
+        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so 1 ms is asked
+        // for while it runs (run_timer). winmm is loaded only then, so newer systems never pay for it.
+        m_coarse_timer = true;
         m_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     }
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
+    m_session_watch = std::make_unique<SessionWatch>(m_window);
 
     for (auto const& place : geometry::pictures)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
@@ -179,10 +180,11 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
 BackWindow::~BackWindow()
 {
+    m_session_watch.reset();
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
-    if (m_coarse_timer)
+    if (m_resolution_raised)
         raise_timer_resolution(false);
     if (m_window != nullptr)
         DestroyWindow(m_window);
@@ -337,13 +339,34 @@ void BackWindow::show_window()
 
 void BackWindow::set_timer_interval(int milliseconds)
 {
+    m_ticking.ask(milliseconds);
+    run_timer();
+}
+
+void BackWindow::set_unseen(Unseen why, bool holds)
+{
+    int const before = m_ticking.interval();
+    m_ticking.set(why, holds);
+    if (m_ticking.interval() != before)
+        run_timer();
+}
+
+// The tick may come up to this late, so that Windows can wake for it together with other work;
+// the period stays exact, so the mean stays the asked interval.
+constexpr ULONG tolerable_delay_ms = 5;
+
+void BackWindow::run_timer()
+{
+    int const milliseconds = m_ticking.interval();
+    if (m_coarse_timer && m_resolution_raised != (milliseconds > 0))
+        m_resolution_raised = raise_timer_resolution(milliseconds > 0) ? milliseconds > 0 : m_resolution_raised;
     if (milliseconds <= 0) {
         CancelWaitableTimer(m_timer);
         return;
     }
     LARGE_INTEGER due;
     due.QuadPart = -10000LL * milliseconds; // relative, in 100 ns
-    if (SetWaitableTimer(m_timer, &due, milliseconds, nullptr, nullptr, FALSE) == FALSE)
+    if (SetWaitableTimerEx(m_timer, &due, milliseconds, nullptr, nullptr, nullptr, tolerable_delay_ms) == FALSE)
         throw Failure(message("cannot start the timer: {1}", { system_error_text(GetLastError()) }));
 }
 
@@ -498,6 +521,10 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
     if (int const button = released_button(message, wparam); button != 0) {
         mouse_event(message, button, wparam, pointer());
         return button >= mouse::x1 ? TRUE : 0;
+    }
+    if (auto const change = SessionWatch::change_of(message, wparam, lparam)) {
+        dispatch([&] { set_unseen(change->why, change->holds); });
+        return message == WM_POWERBROADCAST ? TRUE : 0;
     }
     switch (message) {
     case WM_MOUSEMOVE:

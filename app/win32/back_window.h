@@ -2,9 +2,11 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/ticking.h"
 #include "app/toolkit.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
+#include "app/win32/session_watch.h"
 #include "app/win32/ticker_font.h"
 #include "app/win32/ticker_strip.h"
 
@@ -71,13 +73,20 @@ private:
     void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
+    // The toy seen or unseen for `why`: the timer stops or runs on as Ticking says.
+    void set_unseen(Unseen why, bool holds);
+    void run_timer();
+
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
     void mouse_event(UINT message, int button, WPARAM keys, POINT at);
 
     Dispatcher m_dispatcher;
     HWND m_window = nullptr;
     HANDLE m_timer = nullptr;
-    bool m_coarse_timer = false; // the system's timer resolution raised for it
+    bool m_coarse_timer = false; // a timer at the system's tick: 1 ms resolution asked for while it runs
+    bool m_resolution_raised = false;
+    Ticking m_ticking;
+    std::unique_ptr<SessionWatch> m_session_watch;
     UINT m_dpi = 96;
     std::unique_ptr<Artwork> m_artwork;
     MemoryPicture m_frame;

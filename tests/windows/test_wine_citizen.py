@@ -1,11 +1,13 @@
 """mofunews.exe under Wine as a good citizen of Windows: it runs no stranger's DLL planted beside
 it or in its working folder, comes back on screen when the screen changes under it, and a second
-copy opens beside the first."""
+copy opens beside the first; it stops ticking while the session is locked or the display is off,
+and goes on where it stood."""
 
 import os
 import re
 import shutil
 import tempfile
+import time
 import unittest
 from contextlib import contextmanager
 from pathlib import Path
@@ -111,6 +113,45 @@ class BackOnScreenTest(w.WineDesktopTest):
                 one, two = first.geometry(), second.geometry()
                 self.assertEqual((two.x, two.y), (one.x + one.width, one.y),
                                  f"first at {one}, second at {two}: not right beside it")
+
+
+class PauseTest(w.WineDesktopTest):
+    def probe(self, *args):
+        return w.wine(CITIZEN_PROBE, *args, display=self.display)
+
+    @staticmethod
+    def settled(program):
+        """The frame once two shots in a row agree: the last tick's paint has reached the screen."""
+        previous = [program.shot()]
+
+        def same():
+            shot = program.shot()
+            agreed = shot == previous[0]
+            previous[0] = shot
+            return shot if agreed else None
+        return h.poll(same, h.ACTION_TIMEOUT, 0.05, "the window to stand still")
+
+    def test_no_ticks_while_locked_or_the_display_is_off_and_the_headline_goes_on_where_it_stood(self):
+        cases = [("the session locked", ("session", "lock"), ("session", "unlock")),
+                 ("the display off", ("display-power", "off"), ("display-power", "on"))]
+        with self.display.start(files={"mofunews.sys": h.templates("MOFU-0123")}) as program:
+            program.wait_window()
+            for what, pause, resume in cases:
+                with self.subTest(what):
+                    self.wait_text(program)
+                    self.probe(*pause)
+                    stood = self.settled(program)
+                    # A second unseen: twenty ticks, sixty pixels of headline, were it still ticking.
+                    unseen_until = time.monotonic() + 1.0
+                    while time.monotonic() < unseen_until:
+                        self.assertEqual(program.shot(), stood, f"it ticked on with {what}")
+                    self.probe(*resume)
+                    moved = h.poll(lambda: (lambda f: f if f != stood else None)(program.shot()), h.ACTION_TIMEOUT,
+                                   0.01, "the toy to tick again")
+                    # The first frames after: a few ticks on from where it stood, 3 pixels each.
+                    shift = h.best_shift(h.ink_columns(stood), h.ink_columns(moved), 60)
+                    self.assertIsNotNone(shift, "the headline seen again is not the one that stood")
+                    self.assertLessEqual(abs(shift[0]), 15, f"the headline jumped {shift[0]} pixels")
 
 
 if __name__ == "__main__":
