@@ -21,6 +21,9 @@ namespace {
 constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 #endif
 
+// ERROR_ELEVATION_REQUIRED, which mingw-w64 10's headers lack.
+constexpr DWORD error_elevation_required = 740;
+
 constexpr wchar_t const* window_class = L"mofunews.back";
 constexpr double twips_per_inch = 1440.0;
 
@@ -463,6 +466,10 @@ void BackWindow::start_program(std::string const& name, platform::ProgramStart c
     if (CreateProcessW(
             program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)
         == FALSE) {
+        // Its manifest asks for administrator rights, which CreateProcess does not ask the user for.
+        if (GetLastError() == error_elevation_required)
+            throw Failure(message("cannot start the companion program \"{1}\" ({2}): it needs administrator rights",
+                { name, platform::utf8_of(start.program) }));
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
             { name, platform::utf8_of(start.program),
                 system_error_text(GetLastError(), platform::utf8_of(start.program)) }));
