@@ -1,5 +1,6 @@
 #include "app/win32/artwork.h"
 
+#include "app/win32/resample.h"
 #include "core/failure.h"
 #include "core/messages.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace mofu::win32 {
@@ -52,15 +54,19 @@ struct Source {
     bool cut;
 };
 
-// Halfway between two, the larger: pictures made smaller stay sharper than pictures stretched.
-int nearest_scale_index(double ratio)
+// The shipped scale at or next above the ratio, the largest beyond them: pictures made smaller
+// from a larger set stay sharper than pictures made larger.
+int scale_index_for(double ratio)
 {
-    std::size_t best = 0;
-    for (std::size_t n = 1; n < scale_percents.size(); ++n)
-        if (std::abs(scale_percents[n] / 100.0 - ratio) <= std::abs(scale_percents[best] / 100.0 - ratio))
-            best = n;
-    return static_cast<int>(best);
+    for (std::size_t n = 0; n < scale_percents.size(); ++n)
+        if (scale_percents[n] / 100.0 >= ratio - 1e-6)
+            return static_cast<int>(n);
+    return static_cast<int>(scale_percents.size()) - 1;
 }
+
+// Where each picture of the rendering shows, in the order of Art; the background fills the window.
+constexpr std::array<Picture, 6> art_places { Picture::background, Picture::face, Picture::launch_button,
+    Picture::launch_pressed, Picture::close_button, Picture::close_pressed };
 
 }
 
@@ -72,8 +78,11 @@ RECT device_rect(geometry::Rect const& twips, double ratio)
 
 Artwork::Artwork(double ratio)
 {
-    int const scale_index = nearest_scale_index(ratio);
-    m_scale = scale_percents[static_cast<std::size_t>(scale_index)] / 100.0;
+    int const scale_index = scale_index_for(ratio);
+    double const shipped = scale_percents[static_cast<std::size_t>(scale_index)] / 100.0;
+    // Between the shipped scales, every picture is made the size it shows at, by averaging.
+    bool const resampled = std::abs(shipped - ratio) > 1e-6;
+    m_scale = resampled ? ratio : shipped;
 
     Com<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put())),
@@ -105,6 +114,19 @@ Artwork::Artwork(double ratio)
         UINT height = 0;
         check(converter->GetSize(&width, &height), id, "its size");
 
+        Pixels pixels { static_cast<int>(width), static_cast<int>(height),
+            std::vector<std::uint8_t>(width * height * 4) };
+        UINT const stride = width * 4;
+        check(converter->CopyPixels(nullptr, stride, stride * height, pixels.bytes.data()), id, "its pixels");
+        if (resampled) {
+            Picture const place = art_places[static_cast<std::size_t>(art)];
+            RECT const shown
+                = device_rect(place == Picture::background ? geometry::window : geometry::picture_rect(place), ratio);
+            pixels = resample(pixels, shown.right - shown.left, shown.bottom - shown.top);
+            width = static_cast<UINT>(pixels.width);
+            height = static_cast<UINT>(pixels.height);
+        }
+
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -117,8 +139,7 @@ Artwork::Artwork(double ratio)
         target.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (target.bitmap == nullptr)
             check(E_OUTOFMEMORY, id, "its bitmap");
-        UINT const stride = width * 4;
-        check(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)), id, "its pixels");
+        std::memcpy(bits, pixels.bytes.data(), pixels.bytes.size());
         target.dc = CreateCompatibleDC(nullptr);
         target.before = SelectObject(target.dc, target.bitmap);
         target.width = static_cast<int>(width);

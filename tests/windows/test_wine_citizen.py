@@ -1,11 +1,12 @@
 """mofunews.exe under Wine as a good citizen of Windows: it runs no stranger's DLL planted beside
 it or in its working folder, comes back on screen when the screen changes under it, and a second
 copy opens beside the first; it stops ticking while the session is locked or the display is off,
-and goes on where it stood."""
+and goes on where it stood; between the shipped scales its pictures lose no row or column."""
 
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -152,6 +153,41 @@ class PauseTest(w.WineDesktopTest):
                     shift = h.best_shift(h.ink_columns(stood), h.ink_columns(moved), 60)
                     self.assertIsNotNone(shift, "the headline seen again is not the one that stood")
                     self.assertLessEqual(abs(shift[0]), 15, f"the headline jumped {shift[0]} pixels")
+
+
+class BetweenScalesTest(w.WineDesktopTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # Wide enough for the window at 350 %, 1120 pixels: a shot shows only what is on the screen.
+        cls.display.__exit__(None, None, None)
+        cls.display = h.Display(1280, 800).__enter__()
+
+    def test_at_225_and_350_percent_the_background_matches_a_rendering_at_that_scale(self):
+        """Drawn from the next larger set by averaging, the background is the SVG rendered at that scale
+        up to anti-aliasing; a nearest-pixel stretch would drop or double rows and columns of its lines."""
+        art = Path(os.environ["MOFUNEWS_ART"])
+        render_svg = art.parent / "render_svg" / "render_svg"
+        for dpi in (216, 336):
+            scale = dpi / 96
+            with self.subTest(percent=dpi * 100 // 96), w.dpi(dpi), tempfile.TemporaryDirectory() as folder:
+                with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}, scale=scale) as program:
+                    program.wait_window()
+                    frame = program.shot()
+                    program.save_shot(f"wine-{dpi}dpi-between-scales", frame)
+                rendered = Path(folder) / "back.png"
+                subprocess.run([str(render_svg), str(h.HERE.parent.parent / "assets" / "back.svg"), str(rendered),
+                                str(scale)], env={"PATH": h.CLEAN_PATH, "QT_QPA_PLATFORM": "offscreen"}, check=True,
+                               capture_output=True, timeout=60)
+                expected = h.Image.load(rendered)
+                self.assertEqual((frame.width, frame.height), (expected.width, expected.height))
+                # The face and the buttons are pictures of their own, a pixel around for their blended edges.
+                own = [(int(x * scale + 0.5) - 1, int(y * scale + 0.5) - 1, int(wd * scale + 0.5) + 2,
+                        int(ht * scale + 0.5) + 2) for x, y, wd, ht in (h.FACE, h.LAUNCH, h.CLOSE)]
+                differing = frame.differing(expected, fuzz=24, outside=own)
+                # Averaged: about 0.1 to 0.2 % differ, at the lines' soft edges; stretched: 1.7 to 3.7 %.
+                self.assertLessEqual(differing, frame.width * frame.height // 200,
+                                     f"{differing} pixels unlike the rendering at {dpi} DPI")
 
 
 if __name__ == "__main__":
