@@ -2,6 +2,9 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#ifdef MOFUNEWS_WITH_DBUS
+#include "app/qt/screen_saver_watch.h"
+#endif
 #include "app/qt/window_system.h"
 #include "core/failure.h"
 #include "core/messages.h"
@@ -106,6 +109,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, std::fil
 
     m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
     describe_for_accessibility(*this);
+    watch_screen_saver();
 }
 
 BackWindow::~BackWindow() = default;
@@ -145,6 +149,20 @@ void BackWindow::note_exposure()
 {
     m_ticking.set(Unseen::hidden, windowHandle() == nullptr || !windowHandle()->isExposed());
     run_timer();
+}
+
+void BackWindow::watch_screen_saver()
+{
+#ifdef MOFUNEWS_WITH_DBUS
+    new ScreenSaverWatch(
+        [this](bool active) {
+            dispatch([&] {
+                m_ticking.set(Unseen::locked, active);
+                run_timer();
+            });
+        },
+        this);
+#endif
 }
 
 void BackWindow::run_timer()

@@ -60,6 +60,7 @@ private:
     void end_system_move();
     // Ticking pauses while the window is not exposed (unmapped, minimised) and resumes where it stood.
     void note_exposure();
+    void watch_screen_saver();
     void run_timer();
 
     Dispatcher m_dispatcher;
