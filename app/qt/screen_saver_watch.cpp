@@ -8,6 +8,9 @@ ScreenSaverWatch::ScreenSaverWatch(std::function<void(bool active)> on_change, Q
     : QObject(parent)
     , m_on_change(std::move(on_change))
 {
+    // No session bus named, none asked for: the library would otherwise start one of its own (autolaunch).
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
