@@ -429,28 +429,30 @@ float BackWindow::window_left() const
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    return to_twips(rect.left);
+    return static_cast<float>(rect.left * twips_per_inch / move_dpi());
 }
 
 float BackWindow::window_top() const
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    return to_twips(rect.top);
+    return static_cast<float>(rect.top * twips_per_inch / move_dpi());
 }
 
 void BackWindow::set_window_left(float twips)
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    SetWindowPos(m_window, nullptr, to_device(twips), rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LONG const left = static_cast<LONG>(std::lround(std::clamp(twips * move_dpi() / twips_per_inch, -1.0e9, 1.0e9)));
+    SetWindowPos(m_window, nullptr, left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BackWindow::set_window_top(float twips)
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    SetWindowPos(m_window, nullptr, rect.left, to_device(twips), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LONG const top = static_cast<LONG>(std::lround(std::clamp(twips * move_dpi() / twips_per_inch, -1.0e9, 1.0e9)));
+    SetWindowPos(m_window, nullptr, rect.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
@@ -589,12 +591,15 @@ void BackWindow::mouse_event(UINT message, int button, WPARAM keys, POINT at)
     float const Y = to_twips(at.y) + m_drag_shift_y;
     std::int16_t const Shift = shift_of(keys);
     Picture const over = control_at(at);
+    // X and Y are in this scale: so is the whole move they make, whatever happens on its way.
+    m_move_dpi = m_dpi;
     if (message == WM_MOUSEMOVE)
         dispatch([&] { m_back->mouse_move(over, buttons_of(keys), Shift, X, Y); });
     else if (pressed_button(message, keys) != 0)
         dispatch([&] { m_back->mouse_down(over, button, buttons_of(keys), Shift, X, Y); });
     else
         dispatch([&] { m_back->mouse_up(over, button, Shift, X, Y); });
+    m_move_dpi = 0;
     // The mouse stays the window's from the first press until every button is up.
     if (m_window == nullptr)
         return;

@@ -60,6 +60,9 @@ private:
     [[nodiscard]] double ratio() const { return m_dpi / 96.0; }
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
+    // The window's place in twips and back at the scale the event at hand was measured in, so that
+    // a move whose first half changes the scale (onto another monitor) ends in the same scale.
+    [[nodiscard]] UINT move_dpi() const { return m_move_dpi != 0 ? m_move_dpi : m_dpi; }
     void set_dpi(UINT dpi);
     void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
@@ -88,6 +91,7 @@ private:
     Ticking m_ticking;
     std::unique_ptr<SessionWatch> m_session_watch;
     UINT m_dpi = 96;
+    UINT m_move_dpi = 0; // m_dpi when the mouse event being handled came; 0 between them
     std::unique_ptr<Artwork> m_artwork;
     MemoryPicture m_frame;
     TickerFont m_font;
