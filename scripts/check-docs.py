@@ -29,7 +29,10 @@ NSIS_JAPANESE = Path("/usr/share/nsis/Contrib/Language files/Japanese.nlf")
 USER_FOLDERS = ("~/.local/share/applications", "~/.config/autostart", "~/my-news")
 # Labels of Windows itself (Settings, Explorer, Notepad) that no file here can confirm.
 WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストールされているアプリ", "プログラムから開く", "メモ帳",
-                  "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール"}
+                  "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール",
+                  # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
+                  "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
+                  "全般", "許可する"}
 SHELL_BUILTINS = {"cd"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",

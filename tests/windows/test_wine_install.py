@@ -6,6 +6,7 @@ older than 10."""
 import contextlib
 import os
 import re
+import shutil
 import subprocess
 import unittest
 from pathlib import Path
@@ -333,6 +334,94 @@ class InstallTest(w.WineDesktopTest):
             w.wine("reg", "delete", key, "/v", name, "/f", check=False)
         else:
             w.wine("reg", "add", key, "/v", name, "/d", value, "/f")
+
+
+class LinkSafetyTest(w.WineDesktopTest):
+    """Setup and uninstaller touch nothing outside their folder: a link in it (standing in for the
+    junction any user can make) is left alone; and setup puts no older version over a newer one."""
+
+    setUp = InstallTest.setUp
+    remove_install = InstallTest.remove_install
+    user_folder = InstallTest.user_folder
+    installed = InstallTest.installed
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        w.wine("reg", "add", SETUP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+
+    def outside(self, files):
+        """A folder of the user's, outside the install folder, holding `files` ({name: bytes})."""
+        folder = self.user_folder() / "Documents-of-the-user"
+        folder.mkdir()
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, content in files.items():
+            (folder / name).write_bytes(content)
+        return folder
+
+    def link(self, path, target):
+        """`path` made a link to `target`, in place of what was there; removed before the install is."""
+        if path.is_dir() and not path.is_symlink():
+            shutil.rmtree(path)
+        path.unlink(missing_ok=True)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.symlink_to(target)
+        self.addCleanup(lambda: path.unlink(missing_ok=True))
+
+    def setup(self):
+        w.wine(SETUP, "/S", display=self.display)
+        self.assertTrue((self.folder / "uninstall.exe").exists(), "setup installed nothing")
+
+    def uninstall(self):
+        w.wine(self.folder / "uninstall.exe", "/S", display=self.display)
+        # The uninstaller runs on from a copy of itself: wait for what it removes.
+        h.poll(lambda: not (self.folder / "uninstall.exe").exists(), h.ACTION_TIMEOUT, 0.1, "the uninstaller")
+
+    @staticmethod
+    def contents(folder):
+        return {p.name: p.read_bytes() for p in folder.iterdir()}
+
+    def samples(self):
+        return {name: (h.sample_folder() / name).read_bytes() for name in h.DATA_FILES}
+
+    def test_the_uninstaller_deletes_nothing_behind_a_linked_sample_folder(self):
+        self.setup()
+        theirs = self.outside(self.samples())
+        self.link(self.folder / "sample", theirs)
+        self.uninstall()
+        self.assertEqual(self.contents(theirs), self.samples(), "files behind the link were deleted")
+
+    def test_a_reinstall_writes_nothing_into_a_linked_sample_folder(self):
+        self.setup()
+        theirs = self.outside({"Hinmei.sys": OWN_WORD, "notes.txt": b"mine"})
+        self.link(self.folder / "sample", theirs)
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Hinmei.sys": OWN_WORD, "notes.txt": b"mine"})
+
+    def test_a_reinstall_does_not_write_through_a_linked_data_file(self):
+        self.setup()
+        # The old sample, and a file of the user's outside that is equal to it, which the data file links to.
+        old = (h.sample_folder() / "Hinmei.sys").read_bytes().replace(b"\r\n", b"\n")
+        (self.folder / "sample" / "Hinmei.sys").write_bytes(old)
+        theirs = self.outside({"Hinmei.sys": old})
+        self.link(self.folder / "Hinmei.sys", theirs / "Hinmei.sys")
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Hinmei.sys": old}, "the file behind the link was overwritten")
+
+    def test_an_earlier_setups_linked_data_folder_keeps_its_files(self):
+        edited = (h.sample_folder() / "Jinmei.sys").read_bytes() + OWN_WORD + b"\r\n"
+        theirs = self.outside({"Jinmei.sys": edited})
+        self.link(self.folder / "data", theirs)
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Jinmei.sys": edited}, "a file was moved out of the linked folder")
+
+    def test_a_newer_installed_version_is_not_replaced_by_a_silent_setup(self):
+        w.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0", "/f")
+        self.addCleanup(w.wine, "reg", "delete", UNINSTALL_KEY, "/f", check=False)
+        result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(SETUP), "/S"],
+                                env=self.display.env(), capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 4, "setup did not refuse the downgrade")
+        self.assertEqual(self.installed(), [])
 
 
 if __name__ == "__main__":
