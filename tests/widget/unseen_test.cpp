@@ -20,7 +20,7 @@ private slots:
     void noTicksWhileHiddenAndTheHeadlineGoesOnWhereItStood()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = shown_window(data.path);
+        auto window = shown_window(data.path, WindowMaker::Ticks::live);
         QVERIFY(window);
         Ticks ticks(*window);
         QVERIFY(ticks.measure_step());
@@ -42,7 +42,7 @@ private slots:
         QDBusConnection bus = QDBusConnection::sessionBus();
         QVERIFY2(bus.isConnected(), "no session bus: run the test in dbus-run-session");
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = shown_window(data.path);
+        auto window = shown_window(data.path, WindowMaker::Ticks::live);
         QVERIFY(window);
         Ticks ticks(*window);
         QVERIFY(ticks.measure_step());
