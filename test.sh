@@ -33,8 +33,8 @@ run_suite sanitize
 # Every test the suite lists must have run: one left out (a run cut short, a list read short) is named.
 echo "== windows"
 cmake --preset windows >/dev/null
-cmake --build --preset windows
-tests/windows/run-all-listed.py windows -j "$(nproc)" --output-on-failure --repeat until-pass:2
+cmake --build --preset windows -j "$jobs"
+tests/windows/run-all-listed.py windows -j "$jobs" --output-on-failure --repeat until-pass:2
 # The Wine servers of the build's private prefixes linger a few seconds otherwise.
 cmake/wine-run.sh build/windows/wine --stop
 cmake/wine-run.sh build/windows/tests/windows/wine --stop
