@@ -47,10 +47,12 @@ class Glossary:
     def pattern(self, language, word):
         if language == "ja":
             return re.compile(re.escape(word))
-        return re.compile(rf"\b{re.escape(word)}\b", re.IGNORECASE)
+        # Words of a phrase may stand on two lines of a wrapped paragraph.
+        return re.compile(r"\b" + r"\s+".join(map(re.escape, word.split())) + r"\b", re.IGNORECASE)
 
-    def hits(self, text, english):
-        """(word, term, thing) for each replaced word in `text` that no term covers."""
+    def hits(self, text, english, within=None):
+        """(word, term, thing) for each replaced word in `text` that no term covers, and that begins
+        before `within` when given (the rest of `text` is context: the next line of a paragraph)."""
         covered = []
         for language in ("ja", "en") if english else ("ja",):
             for term in self.terms[language]:
@@ -59,6 +61,8 @@ class Glossary:
             if language == "en" and not english:
                 continue
             for found in self.pattern(language, word).finditer(text):
+                if within is not None and found.start() >= within:
+                    continue
                 if not any(start <= found.start() and found.end() <= end for start, end in covered):
                     yield word, term, thing
 
@@ -122,8 +126,12 @@ def cmake_texts(path):
 
 
 def line_texts(path, english):
-    for number, line in enumerate(path.read_text(encoding="utf-8-sig").splitlines(), 1):
-        yield number, line, english
+    """Each line with the next one after it, so that a word or a term wrapped across the two is seen;
+    the part of the text that belongs to the line is its length, the fourth item."""
+    lines = path.read_text(encoding="utf-8-sig").splitlines() + [""]
+    for number, (line, after) in enumerate(zip(lines, lines[1:]), 1):
+        # Japanese runs on across a line break without a space; English takes one.
+        yield number, line + (" " if english else "") + after.lstrip(), english, len(line)
 
 
 def texts_of(relative):
@@ -151,8 +159,8 @@ def main():
         if not (ROOT / relative).exists() and not Path(relative).exists():
             problems.append(f"{relative}: missing")
             continue
-        for number, text, english in texts_of(relative):
-            for word, term, thing in glossary.hits(text, english):
+        for number, text, english, *within in texts_of(relative):
+            for word, term, thing in glossary.hits(text, english, *within):
                 problems.append(f"{relative}:{number}: 「{word}」 is replaced by 「{term}」 ({thing})")
     for line in problems:
         print(line, file=sys.stderr)

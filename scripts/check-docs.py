@@ -100,6 +100,27 @@ def japanese_labels():
     return [re.sub(r"\(&.\)", "", t) for t in texts] + [product]
 
 
+HALF_WIDTH_KATAKANA = re.compile("[\uff61-\uff9f]+")
+
+
+def setup_labels_full_width():
+    """The Japanese setup shows no half-width katakana: none in its own texts, and each of NSIS's
+    own Japanese strings that has some is replaced by one of the setup's (LangString ^Name)."""
+    installer = INSTALLER.read_text()
+    for number, line in enumerate(installer.splitlines(), 1):
+        if "${LANG_JAPANESE}" in line and (found := HALF_WIDTH_KATAKANA.search(line)):
+            problem(f"{INSTALLER}:{number}", f"half-width katakana 「{found[0]}」 in a Japanese text of the setup")
+    if not NSIS_JAPANESE.exists():
+        return
+    stock = NSIS_JAPANESE.read_text(encoding="utf-8-sig").splitlines()
+    for name, text in zip(stock, stock[1:]):
+        if name.startswith("# ^") and HALF_WIDTH_KATAKANA.search(text):
+            key = name[2:].strip()
+            if not re.search(rf'^LangString \{key} \$\{{LANG_JAPANESE\}} "', installer, re.M):
+                problem(INSTALLER, f"NSIS's Japanese {key} is 「{text}」, in half-width katakana, and the setup "
+                                   f"does not replace it (LangString {key} ${{LANG_JAPANESE}})")
+
+
 def build_output(where, name):
     """A file the build makes (build/...): its preset folder and its name as the build scripts spell it."""
     parts = Path(name).parts
@@ -194,6 +215,7 @@ def command(where, line, installed):
 
 def markdown(file, installed):
     text = (ROOT / file).read_text()
+    headings = {line.lstrip("#").strip() for line in text.splitlines() if line.startswith("#")}
     fence = None
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{file}:{number}"
@@ -217,7 +239,7 @@ def markdown(file, installed):
             else:
                 path(where, span, installed, set())
         for label in re.findall(r"「([^」]+)」", line):
-            quoted_label(where, label)
+            quoted_label(where, label, headings)
 
 
 LABELS = None
@@ -272,6 +294,7 @@ def tree(build):
         for file in ("README.ja.md", "README.md"):
             markdown(file, installed)
         manual_page("packaging/mofunews.6", installed)
+        manual_page("packaging/mofunews.ja.6", installed)
 
 
 def windows(zip_path):
@@ -290,6 +313,7 @@ def windows(zip_path):
     if re.search(rb"(?<!\r)\n", raw):
         problem(where, "a line ends in LF alone: Notepad before Windows 10 1809 shows it as one line")
     text = raw.decode("utf-8-sig")
+    setup_labels_full_width()
     # The readme's own headings, which it refers to by name.
     headings = {line[1:].strip() for line in text.splitlines() if line.startswith(("■", "□"))}
     companion = constant(r'companion_program = "([^"]+)"')

@@ -37,6 +37,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.widen_uninstall_button
+
 !define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
@@ -83,7 +85,7 @@ VIFileVersion "${VERSION}.0"
 !insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
 
 LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
-LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
+LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n[インストール] を押すと始まります。"
 LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
 LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
@@ -266,6 +268,32 @@ FunctionEnd
     ${EndIf}
     Delete "$INSTDIR\${SAMPLE}\${name}"
 !macroend
+
+; The uninstaller's button in full-width katakana, アンインストール(&U), is wider than NSIS's button:
+; in Japanese it grows to the left by half its width, and the Back button beside it moves along.
+Function un.widen_uninstall_button
+    ${If} $LANGUAGE == ${LANG_JAPANESE}
+        GetDlgItem $0 $HWNDPARENT 1
+        GetDlgItem $1 $HWNDPARENT 3
+        System::Call "*(i 0, i 0, i 0, i 0) p .r2"
+        System::Call "user32::GetWindowRect(p r0, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4, i .r5, i .r6)"
+        IntOp $5 $5 - $3
+        IntOp $6 $6 - $4
+        IntOp $7 $5 / 2
+        IntOp $3 $3 - $7
+        IntOp $5 $5 + $7
+        ; 0x14: SWP_NOZORDER | SWP_NOACTIVATE; 0x15 also SWP_NOSIZE.
+        System::Call "user32::SetWindowPos(p r0, p 0, i r3, i r4, i r5, i r6, i 0x14)"
+        System::Call "user32::GetWindowRect(p r1, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4)"
+        IntOp $3 $3 - $7
+        System::Call "user32::SetWindowPos(p r1, p 0, i r3, i r4, i 0, i 0, i 0x15)"
+        System::Free $2
+    ${EndIf}
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${AtLeastWin10}
