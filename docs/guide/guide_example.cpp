@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,7 +41,10 @@ public:
             m_digits.push_back(0);
         return (m_digits[m_used++] + 0.5) / m_steps;
     }
-    [[nodiscard]] std::vector<int> used() const { return { m_digits.begin(), m_digits.begin() + static_cast<long>(m_used) }; }
+    [[nodiscard]] std::vector<int> used() const
+    {
+        return { m_digits.begin(), m_digits.begin() + static_cast<long>(m_used) };
+    }
 
 private:
     double m_pick;

@@ -1,7 +1,7 @@
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
-Japanese on a Japanese Windows (screenshots), the sign-in choice, and the refusal of a Windows
-older than 10."""
+Japanese on a Japanese Windows (screenshots, the uninstaller's pages among them), the sign-in
+choice and its box on a reinstall, and the refusal of a Windows older than 10."""
 
 import contextlib
 import os
