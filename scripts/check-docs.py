@@ -286,6 +286,24 @@ def manual_page(file, installed):
                         path(f"{file}:{number}", token.strip('"'), installed, set())
 
 
+def sample_utf8_figure(file):
+    """The help's count of the sample's lines with bytes beyond ASCII, none of them valid UTF-8, recounted."""
+    lines = [line for p in sorted((ROOT / "sample").glob("*.sys")) for line in p.read_bytes().splitlines()
+             if any(b >= 0x80 for b in line)]
+    valid = 0
+    for line in lines:
+        try:
+            line.decode("utf-8")
+            valid += 1
+        except UnicodeDecodeError:
+            pass
+    text = (ROOT / file).read_text()
+    for found in re.finditer(r"(\d+) (?:lines\s+with bytes beyond ASCII|行のうち)", text):
+        where = f"{file}:{text.count(chr(10), 0, found.start()) + 1}"
+        if int(found[1]) != len(lines) or valid:
+            problem(where, f"the sample has {len(lines)} lines with bytes beyond ASCII, {valid} of them valid UTF-8")
+
+
 def tree(build):
     with tempfile.TemporaryDirectory(prefix="mofunews-docs-") as scratch:
         installed = Path(scratch)
@@ -293,6 +311,7 @@ def tree(build):
                        capture_output=True)
         for file in ("README.ja.md", "README.md"):
             markdown(file, installed)
+            sample_utf8_figure(file)
         manual_page("packaging/mofunews.6", installed)
         manual_page("packaging/mofunews.ja.6", installed)
 
