@@ -644,6 +644,14 @@ class Program:
                   if max(abs(a - b) for a, b in zip(image.pixel(x, y), corner)) > 32]
         if not points:
             raise AssertionError("no button in the bottom right of the message box")
+        # A long text reaches into the bottom half too: the button is the lowest band of rows.
+        rows = sorted({y for _, y in points}, reverse=True)
+        band = {rows[0]}
+        for y in rows[1:]:
+            if y + 1 not in band:
+                break
+            band.add(y)
+        points = [(x, y) for x, y in points if y in band]
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         g = self.display.geometry(box)
         button = (g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2)

@@ -41,19 +41,7 @@ struct Rig {
     static void fill_news(NewsData& news, std::vector<std::vector<news_part>> const& templates,
         std::vector<std::vector<std::string>> const& lists = {}, std::int16_t terminating_count = 0)
     {
-        for (std::size_t i = 0; i < templates.size(); ++i) {
-            news.part_count[i] = static_cast<std::int16_t>(templates[i].size());
-            for (std::size_t j = 0; j < templates[i].size(); ++j)
-                news.parts[i][j] = templates[i][j];
-        }
-        news.part_count[templates.size()] = terminating_count;
-        news.msg_num = static_cast<std::int16_t>(static_cast<int>(templates.size()) - 1);
-        for (std::size_t k = 0; k < NewsData::list_count; ++k) {
-            auto const& words = k < lists.size() ? lists[k] : std::vector<std::string> {};
-            for (std::size_t n = 0; n < words.size(); ++n)
-                news.words[k][n] = words[n];
-            news.word_max[k] = static_cast<std::int16_t>(static_cast<int>(words.size()) - 1);
-        }
+        news = *NewsData::from_tables(templates, lists, terminating_count);
     }
 
     // The ticker running, as after start-up, with the start-up's own calls forgotten.
