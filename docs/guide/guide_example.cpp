@@ -82,8 +82,10 @@ int main(int argc, char** argv)
         std::printf("%s\n", failure.what());
         return 1;
     }
-    int const steps = std::max(1, static_cast<int>(*std::max_element(news->word_max.begin(), news->word_max.end())));
-    int const templates = news->msg_num + 1;
+    int steps = 1;
+    for (std::size_t k = 0; k < mofu::NewsData::list_count; ++k)
+        steps = std::max(steps, static_cast<int>(news->word_max(k)));
+    int const templates = news->msg_num() + 1;
     // Enough for the guide's small lists; a bigger folder is cut short rather than walked for ever.
     constexpr std::size_t most = 10000;
     for (int t = 0; t < templates; ++t) {
