@@ -39,21 +39,33 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.widen_uninstall_button
+
 !define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(finish_text)"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(run_now)"
 !define MUI_FINISHPAGE_RUN_FUNCTION run_now
-; The finish page's second check box: starting at sign-in, off unless the user ticks it.
+; The finish page's second check box: starting at sign-in. It shows what is: ticked when the
+; Startup shortcut is there (a reinstall), and unticking it takes the shortcut away.
 !define MUI_FINISHPAGE_SHOWREADME
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "$(start_at_sign_in)"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION start_at_sign_in
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW show_sign_in_choice
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE leave_sign_in_choice
 !insertmacro MUI_PAGE_FINISH
 
+; The uninstaller's pages in texts of our own: NSIS's Japanese here is ungrammatical, cut short
+; in the location label, and its button is in half-width katakana.
+!define MUI_PAGE_HEADER_SUBTEXT "$(un_confirm_subtitle)"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(un_confirm_text)"
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(un_confirm_location)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(un_finish_text)"
 !insertmacro MUI_UNPAGE_FINISH
 
 ; The first is the default, for a Windows in neither language.
@@ -75,7 +87,9 @@ VIFileVersion "${VERSION}.0"
 !insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
 
 LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
-LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
+LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n[インストール] を押すと始まります。"
+LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
+LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
 LangString run_now ${LANG_JAPANESE} "今すぐ ${PRODUCT} を起動する(&R)"
 LangString start_at_sign_in ${LANG_ENGLISH} "Start it each time I sign &in to Windows"
@@ -86,8 +100,23 @@ LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it
 LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。"
 LangString still_running ${LANG_ENGLISH} "${PRODUCT} could not be closed. Close it (the round × button), then choose Retry."
 LangString still_running ${LANG_JAPANESE} "${PRODUCT} を終了できませんでした。丸い × ボタンで終了させてから [再試行] を押してください。"
+LangString un_confirm_subtitle ${LANG_ENGLISH} "Remove ${PRODUCT} from your computer."
+LangString un_confirm_subtitle ${LANG_JAPANESE} "${PRODUCT} をこのコンピューターから削除します。"
+LangString un_confirm_text ${LANG_ENGLISH} "${PRODUCT} will be uninstalled from this folder. News files you have changed stay.$\r$\nClick Uninstall to start."
+LangString un_confirm_text ${LANG_JAPANESE} "${PRODUCT} を次のフォルダーからアンインストールします。書き換えたニュースのファイルは残します。$\r$\n[アンインストール] を押すと始まります。"
+LangString un_confirm_location ${LANG_ENGLISH} "Folder:"
+LangString un_confirm_location ${LANG_JAPANESE} "フォルダー:"
+LangString un_finish_text ${LANG_ENGLISH} "${PRODUCT} has been uninstalled from your computer.$\r$\n$\r$\nClick Finish to close this wizard."
+LangString un_finish_text ${LANG_JAPANESE} "${PRODUCT} をこのコンピューターからアンインストールしました。$\r$\n$\r$\n[完了] を押すと閉じます。"
+; NSIS's own Japanese labels, where they are in half-width katakana or spell a word otherwise than
+; Windows does (フォルダー, アンインストーラー).
+LangString ^UninstallBtn ${LANG_JAPANESE} "アンインストール(&U)"
+LangString ^OutputFolder ${LANG_JAPANESE} "出力先フォルダー: "
+LangString ^CreateFolder ${LANG_JAPANESE} "フォルダー作成: "
+LangString ^RemoveFolder ${LANG_JAPANESE} "フォルダー削除: "
+LangString ^CreatedUninstaller ${LANG_JAPANESE} "アンインストーラー作成: "
 LangString kept_on_install ${LANG_ENGLISH} "You had changed these files, so setup left them as they were:$\r$\n$\r$\n$R9$\r$\nThe new sample files are in the ${SAMPLE} folder beside them."
-LangString kept_on_install ${LANG_JAPANESE} "次のファイルは書き換えられていたので、そのまま残しました。$\r$\n$\r$\n$R9$\r$\n新しい見本は、同じ場所の ${SAMPLE} フォルダーにあります。"
+LangString kept_on_install ${LANG_JAPANESE} "次のファイルは書き換えられていたので、そのまま残しました。$\r$\n$\r$\n$R9$\r$\n新しいサンプルは、同じ場所の ${SAMPLE} フォルダーにあります。"
 LangString kept_detail ${LANG_ENGLISH} "changed by you, kept"
 LangString kept_detail ${LANG_JAPANESE} "書き換えられていたので残しました"
 LangString kept_on_uninstall ${LANG_ENGLISH} "These files had been changed, so they were not removed:$\r$\n$\r$\n$R9$\r$\nThey are in $INSTDIR. Delete that folder yourself when you no longer need them."
@@ -385,6 +414,32 @@ FunctionEnd
     ${IfThen} $R3 == "" ${|} Delete "$INSTDIR\${SAMPLE}\${name}" ${|}
 !macroend
 
+; The uninstaller's button in full-width katakana, アンインストール(&U), is wider than NSIS's button:
+; in Japanese it grows to the left by half its width, and the Back button beside it moves along.
+Function un.widen_uninstall_button
+    ${If} $LANGUAGE == ${LANG_JAPANESE}
+        GetDlgItem $0 $HWNDPARENT 1
+        GetDlgItem $1 $HWNDPARENT 3
+        System::Call "*(i 0, i 0, i 0, i 0) p .r2"
+        System::Call "user32::GetWindowRect(p r0, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4, i .r5, i .r6)"
+        IntOp $5 $5 - $3
+        IntOp $6 $6 - $4
+        IntOp $7 $5 / 2
+        IntOp $3 $3 - $7
+        IntOp $5 $5 + $7
+        ; 0x14: SWP_NOZORDER | SWP_NOACTIVATE; 0x15 also SWP_NOSIZE.
+        System::Call "user32::SetWindowPos(p r0, p 0, i r3, i r4, i r5, i r6, i 0x14)"
+        System::Call "user32::GetWindowRect(p r1, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4)"
+        IntOp $3 $3 - $7
+        System::Call "user32::SetWindowPos(p r1, p 0, i r3, i r4, i 0, i 0, i 0x15)"
+        System::Free $2
+    ${EndIf}
+FunctionEnd
+
 Function .onInit
     ${IfNot} ${AtLeastWin10}
     ${OrIfNot} ${AtLeastBuild} ${MIN_BUILD}
@@ -404,6 +459,20 @@ FunctionEnd
 Function start_at_sign_in
     SetOutPath "$INSTDIR"
     CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
+FunctionEnd
+
+Function show_sign_in_choice
+    ${If} ${FileExists} "$SMSTARTUP\${PRODUCT}.lnk"
+        ${NSD_Check} $mui.FinishPage.ShowReadme
+    ${EndIf}
+FunctionEnd
+
+; A ticked box makes the shortcut afterwards (start_at_sign_in); an unticked one takes it away.
+Function leave_sign_in_choice
+    ${NSD_GetState} $mui.FinishPage.ShowReadme $0
+    ${If} $0 <> ${BST_CHECKED}
+        Delete "$SMSTARTUP\${PRODUCT}.lnk"
+    ${EndIf}
 FunctionEnd
 
 Section "mofunews"

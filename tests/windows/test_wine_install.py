@@ -1,7 +1,7 @@
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
-Japanese on a Japanese Windows (screenshots), the sign-in choice, and the refusal of a Windows
-older than 10."""
+Japanese on a Japanese Windows (screenshots, the uninstaller's pages among them), the sign-in
+choice and its box on a reinstall, and the refusal of a Windows older than 10."""
 
 import contextlib
 import os
@@ -130,6 +130,12 @@ class InstallTest(w.WineDesktopTest):
 
         return h.poll(settled, h.ACTION_TIMEOUT, 0.3, "the page to be drawn")
 
+    def side_picture_shot(self, window, like):
+        """The window once it shows a page with the side picture of `like` (a finish page), drawn."""
+        left = like.crop(0, 0, 150, like.height // 2)
+        return h.poll(lambda: (s := self.settled_shot(window)).crop(0, 0, 150, s.height // 2) == left and s,
+                      h.ACTION_TIMEOUT, 0.1, "the finish page")
+
     def press(self, window, *keys):
         self.display.x("xdotool", "windowactivate", "--sync", str(window), check=False)
         self.display.xdotool("key", *keys)
@@ -225,8 +231,11 @@ class InstallTest(w.WineDesktopTest):
         h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")
         exe = w.windows_path(self.folder / "mofunews.exe").lower()
         self.assertEqual(self.read_shortcut(self.sign_in_shortcut), (exe, "", w.windows_path(self.folder).lower()))
+        sign_in_link = self.sign_in_shortcut.read_bytes()
 
-        # Setup again while it runs: it asks, and closes the toy on OK.
+        # Setup again while it runs: it asks, and closes the toy on OK. Its entry is written anew
+        # at the end of the install, which tells when the finish page is due.
+        w.wine("reg", "delete", UNINSTALL_KEY, "/f")
         setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
         window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
                         h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
@@ -241,15 +250,26 @@ class InstallTest(w.WineDesktopTest):
         log.seek(0)
         self.assertEqual(traced_message_boxes(log.read().decode(errors="replace")),
                          ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"])
+        h.poll(lambda: self.uninstall_entry() is not None, h.ACTION_TIMEOUT, 0.1, "the second install to end")
+        again = self.side_picture_shot(window, finish)
+        self.save(again, "setup-ja-5-finish-reinstall")
+        # The sign-in box shows the shortcut there: ticked. Its mnemonic unticks it, and leaving the
+        # page unticked takes the shortcut away (had it shown unticked, the press would tick it).
+        self.assertTrue(self.sign_in_shortcut.exists())
+        self.press(window, "alt+s")
+        h.poll(lambda: self.display.shot(window) != again, h.ACTION_TIMEOUT, 0.1, "the sign-in box to change")
         # Finish, with "start it now" ticked: the toy is back.
-        h.poll(lambda: (self.press(window, "Return"), setup.poll() is not None)[1], h.ACTION_TIMEOUT, 1.0,
-               "the second setup to finish")
+        self.press(window, "Return")
+        self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
+        self.assertFalse(self.sign_in_shortcut.exists(), "the unticked sign-in box left the Startup shortcut")
         ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the second setup")[0]
         g = self.display.geometry(ticker)
         cx, cy = h.center(h.CLOSE)
         self.display.xdotool("mousemove", g.x + cx, g.y + cy, "click", 1)
         h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the ticker to close")
 
+        # The uninstaller takes the sign-in shortcut away too.
+        self.sign_in_shortcut.write_bytes(sign_in_link)
         (self.folder / "Syozai.sys").write_bytes(b"\x8f\xea\x8f\x8a\r\n" + OWN_WORD + b"\r\n")
         uninstall, log = self.start(self.folder / "uninstall.exe", env={**ja, "WINEDEBUG": "+msgbox"})
         window = h.poll(lambda: [n for n, g in self.windows_named(UNINSTALL_TITLE) if g.width > 400],
@@ -260,6 +280,7 @@ class InstallTest(w.WineDesktopTest):
                      h.ACTION_TIMEOUT, 0.1, "the message about the kept file")[0]
         self.save(self.settled_shot(box), "uninstall-ja-2-kept-message")
         self.press(box, "Return")
+        self.save(self.side_picture_shot(window, finish), "uninstall-ja-3-finish")
         self.press(window, "Return")
         h.poll(lambda: not self.windows_named(UNINSTALL_TITLE), h.ACTION_TIMEOUT, 0.1, "the uninstaller to end")
         with contextlib.suppress(subprocess.TimeoutExpired):
