@@ -12,13 +12,17 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 
+# Parallel jobs of the builds and the test runs: one a core this process may use (taskset
+# counts), or MOFUNEWS_JOBS on a machine shared with other work.
+jobs=${MOFUNEWS_JOBS:-$(nproc)}
+
 run_suite() {
     local preset=$1
     shift
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset" -j "$(nproc)" --output-on-failure "$@"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs" --output-on-failure "$@"
 }
 
 run_suite logic
@@ -29,8 +33,8 @@ run_suite sanitize
 # Every test the suite lists must have run: one left out (a run cut short, a list read short) is named.
 echo "== windows"
 cmake --preset windows >/dev/null
-cmake --build --preset windows
-tests/windows/run-all-listed.py windows -j "$(nproc)" --output-on-failure --repeat until-pass:2
+cmake --build --preset windows -j "$jobs"
+tests/windows/run-all-listed.py windows -j "$jobs" --output-on-failure --repeat until-pass:2
 # The Wine servers of the build's private prefixes linger a few seconds otherwise.
 cmake/wine-run.sh build/windows/wine --stop
 cmake/wine-run.sh build/windows/tests/windows/wine --stop

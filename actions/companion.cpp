@@ -3,36 +3,92 @@
 #include "core/failure.h"
 #include "core/messages.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace mofu {
 
 namespace {
 
-// Every place looked in, in the order of the search, on one line.
+// One folder written two ways (C:\Mofu and c:\mofu on Windows) is one place to look in.
+bool same_folder(platform::Path const& a, platform::Path const& b)
+{
+    auto text = [](platform::Path const& path) {
+        std::string written = platform::utf8_of(path.normal());
+        if (platform::system_family() == platform::Family::windows)
+            std::transform(written.begin(), written.end(), written.begin(),
+                [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return written;
+    };
+    return text(a) == text(b);
+}
+
+// What stands at `path` in place of a program, said as such; empty when nothing stands there.
+std::string no_program_at(platform::Path const& path)
+{
+    std::string const shown = platform::utf8_of(path);
+    switch (platform::path_kind(path)) {
+    case platform::PathKind::nothing:
+        return {};
+    case platform::PathKind::folder:
+        return message("{1} is a folder, not a program", { shown });
+    case platform::PathKind::pipe:
+        return message("{1} is a pipe (FIFO), not a program", { shown });
+    case platform::PathKind::dangling_link:
+        return message("{1} is a link to something that no longer exists", { shown });
+    case platform::PathKind::file:
+        return message("{1} is a file that this system cannot start as a program", { shown });
+    case platform::PathKind::other:
+        break;
+    }
+    return message("{1} is a device or a socket, not a program", { shown });
+}
+
+// Every place looked in, once each and in the order of the search, and what stands in the
+// program's place in the folders it belongs in (the working folder, and on Windows the program's).
 Failure not_found(std::string const& name, platform::Path const& working_folder)
 {
-    auto const fixed = platform::fixed_folders();
-    if (fixed.empty())
-        return Failure(message("cannot start the companion program \"{1}\": it is neither in the working folder {2} "
-                               "nor in any of the folders of PATH",
-            { name, platform::utf8_of(working_folder) }));
-    std::string places = message("the working folder {1}", { platform::utf8_of(working_folder) });
-    auto const add = [&places](std::string const& place) { places = message("{1}, {2}", { places, place }); };
+    bool const gone = working_folder.empty();
+    // On Windows the program's own folder comes next, unless it is the working folder; then the system's.
+    platform::Path own;
     std::string system_folders;
-    for (auto const& folder : fixed) {
+    for (auto const& folder : platform::fixed_folders()) {
         if (folder.role == platform::FixedFolder::Role::program)
-            add(message("mofunews.exe's own folder {1}", { platform::utf8_of(folder.folder) }));
-        else if (system_folders.empty())
-            system_folders = platform::utf8_of(folder.folder);
+            own = folder.folder;
         else
-            system_folders = message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
+            system_folders = system_folders.empty()
+                ? platform::utf8_of(folder.folder)
+                : message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
     }
+    bool const working_is_own = !gone && !own.empty() && same_folder(own, working_folder);
+    std::string places = gone ? message("the working folder, which no longer exists")
+        : working_is_own
+        ? message("the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) })
+        : message("the working folder {1}", { platform::utf8_of(working_folder) });
+    auto const add = [&places](std::string const& place) { places = message("{1}, {2}", { places, place }); };
+    if (!own.empty() && !working_is_own)
+        add(message("mofunews.exe's own folder {1}", { platform::utf8_of(own) }));
     if (!system_folders.empty())
         add(message("the system folders {1}", { system_folders }));
     add(message("the folders of PATH"));
-    // TRANSLATORS: {2} is the list of places, such as "the working folder C:\data, the folders of PATH".
-    return Failure(
-        message("cannot start the companion program \"{1}\": it is in none of the places looked in, in this order: {2}",
-            { name, places }));
+
+    std::string text = gone
+        ? message("cannot start the companion program \"{1}\": it does not come with this program, and the working "
+                  "folder no longer exists (it was removed while the program ran): put {1} in the folder of the data "
+                  "files and start the program there again; looked in, in this order: {2}",
+            { name, places })
+        // TRANSLATORS: {3} is the list of places, such as "the working folder C:\data, the folders of PATH".
+        : message("cannot start the companion program \"{1}\": it does not come with this program; get it and put "
+                  "it in the working folder {2}, beside the data files; looked in, in this order: {3}",
+            { name, platform::utf8_of(working_folder), places });
+    // What stands in the program's place where it belongs: the working folder, and the program's own.
+    platform::Path const* const belongs[]
+        = { gone ? nullptr : &working_folder, working_is_own || own.empty() ? nullptr : &own };
+    for (auto const* folder : belongs)
+        if (folder != nullptr)
+            if (auto const what = no_program_at(*folder / platform::path_from_utf8(name)); !what.empty())
+                text = message("{1}; {2}", { text, what });
+    return Failure(text);
 }
 
 }
@@ -43,7 +99,7 @@ ProgramStart resolve_program(
     auto const folders = platform::search_folders(path_variable);
     auto const file = platform::path_from_utf8(name);
     platform::Path found;
-    if (auto local = working_folder / file; platform::is_program_file(local)) {
+    if (auto local = working_folder / file; !working_folder.empty() && platform::is_program_file(local)) {
         found = platform::absolute_path(local);
     } else {
         for (auto const& folder : folders) {
@@ -54,7 +110,7 @@ ProgramStart resolve_program(
         }
     }
     if (found.empty())
-        throw Failure(not_found(name, working_folder));
+        throw not_found(name, working_folder);
     auto start = platform::start_of(found, folders);
     if (!start.missing_loader.empty())
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): it is a Windows program, which "

@@ -45,6 +45,8 @@ Back::Back(Toolkit& toolkit, RandomSource& random, NewsLoader load, ProgramFinde
     , m_launch_countdown(message_key("the launch countdown"))
     , m_close_countdown(message_key("the close countdown"))
 {
+    for (auto const& place : geometry::pictures)
+        m_shown.at(static_cast<std::size_t>(place.picture)) = place.visible_at_start;
 }
 
 void Back::Show()
@@ -87,9 +89,10 @@ void Back::news_tick()
         m_scroll.restart();
         m_toolkit.set_label_left(static_cast<float>(m_scroll.lbl_pos()));
         m_toolkit.set_caption(m_composer.compose(m_news, m_random));
+        m_toolkit.announce_headline();
     } else {
         m_scroll.move_mouth(m_substate);
-        m_toolkit.set_visible(Picture::face, m_scroll.talking());
+        set_visible(Picture::face, m_scroll.talking());
         float const width = m_toolkit.label_width();
         float const left = m_toolkit.label_left();
         if (m_scroll.advance(left, width))
@@ -143,16 +146,22 @@ void Back::Image2_MouseUp(std::int16_t /*Button*/, std::int16_t /*Shift*/, float
 
 void Back::Image6_Click()
 {
-    m_toolkit.set_visible(Picture::launch_pressed, true);
+    set_visible(Picture::launch_pressed, true);
     m_state = Mode::launching;
     m_substate = 0;
 }
 
 void Back::Image7_Click()
 {
-    m_toolkit.set_visible(Picture::close_pressed, true);
+    set_visible(Picture::close_pressed, true);
     m_state = Mode::closing;
     m_substate = 0;
+}
+
+void Back::set_visible(Picture picture, bool visible)
+{
+    m_shown.at(static_cast<std::size_t>(picture)) = visible;
+    m_toolkit.set_visible(picture, visible);
 }
 
 void Back::mouse_down(Picture over, int button, int down, std::int16_t Shift, float X, float Y)

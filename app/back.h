@@ -10,6 +10,8 @@
 #include "ticker/headline_composer.h"
 #include "ticker/talking_scroll.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,6 +56,8 @@ public:
     void mouse_capture_lost();
     // While true, the window keeps the mouse wherever the pointer goes.
     [[nodiscard]] bool mouse_held() const { return m_pointer.held() != 0; }
+    // Whether the logic has `picture` shown, for a press through the accessibility tree to find the frontmost.
+    [[nodiscard]] bool shown(Picture picture) const { return m_shown.at(static_cast<std::size_t>(picture)); }
 
     [[nodiscard]] Mode state() const { return m_state; }
     [[nodiscard]] std::int32_t substate() const { return m_substate; }
@@ -71,6 +75,7 @@ private:
     void launch_tick();
     void close_tick();
     void deliver(PointerEvents const& events, std::int16_t Shift, float X, float Y);
+    void set_visible(Picture picture, bool visible);
 
     Toolkit& m_toolkit;
     RandomSource& m_random;
@@ -86,6 +91,7 @@ private:
     ButtonCountdown m_launch_countdown;
     ButtonCountdown m_close_countdown;
     PointerCapture m_pointer;
+    std::array<bool, picture_count> m_shown {};
 };
 
 }

@@ -76,6 +76,17 @@ constexpr bool visible_at_start(Picture picture)
     return pictures.at(static_cast<std::size_t>(picture)).visible_at_start;
 }
 
+// The picture the pointer is over: the frontmost shown picture whose place `holds` the point,
+// a later one in the table lying in front of an earlier one; the background where none does.
+template <class Shown, class Holds>
+constexpr Picture picture_at(Shown const& shown, Holds const& holds)
+{
+    for (auto place = pictures.rbegin(); place != pictures.rend(); ++place)
+        if (shown(place->picture) && holds(place->rect))
+            return place->picture;
+    return Picture::background;
+}
+
 constexpr int to_pixels(int twips) { return twips / twips_per_pixel; }
 
 // Twips the logic computed (a window's place, the label's left edge) on the nearest

@@ -36,6 +36,8 @@ public:
     virtual void set_visible(Picture picture, bool visible) = 0;
 
     virtual void set_caption(std::string const& text) = 0;
+    // The headline's accessible name has changed (once a headline, as it is composed): tell a screen reader.
+    virtual void announce_headline() = 0;
     virtual void set_label_left(float twips) = 0;
     [[nodiscard]] virtual float label_left() const = 0;
     [[nodiscard]] virtual float label_width() const = 0;

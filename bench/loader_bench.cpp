@@ -131,8 +131,8 @@ public:
         // A generator the loader refuses, or reads short, would make the figures meaningless.
         auto data = std::make_unique<mofu::NewsData>();
         mofu::load_news(*data, mofu::testing::path_of(folder));
-        if (data->msg_num != mofu::NewsData::template_capacity - 1
-            || data->word_max[3] != mofu::NewsData::words_per_list - 1)
+        if (data->msg_num() != mofu::NewsData::template_capacity - 1
+            || data->word_max(3) != mofu::NewsData::words_per_list - 1)
             throw std::runtime_error("the generated data is not the largest the loader takes");
     }
     mofu::testing::TempFolder temp;
@@ -171,7 +171,7 @@ void Load(benchmark::State& state)
         // A fresh table each time, as at start-up: reused strings would hide their allocations.
         auto data = std::make_unique<mofu::NewsData>();
         mofu::load_news(*data, mofu::testing::path_of(folder));
-        benchmark::DoNotOptimize(data->msg_num);
+        benchmark::DoNotOptimize(data->msg_num());
     }
     state.SetBytesProcessed(state.iterations() * bytes_in(folder));
     label(state);

@@ -20,5 +20,7 @@ target_sources(mofunews_logic PRIVATE ${_catalog_cpp})
 if(BUILD_TESTING AND NOT MOFUNEWS_SANITIZE)
     # The template lists every message of the sources, and ja.po translates each one.
     add_test(NAME lint.catalog COMMAND ${PROJECT_SOURCE_DIR}/po/check-catalog.sh)
-    set_tests_properties(lint.catalog PROPERTIES LABELS lint)
+    # One vocabulary (po/glossary.tsv): no message and no document uses a word it marks as replaced.
+    add_test(NAME lint.glossary COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/po/check-glossary.py)
+    set_tests_properties(lint.catalog lint.glossary PROPERTIES LABELS lint)
 endif()

@@ -36,10 +36,13 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/
 set(_doc_destination ${CMAKE_INSTALL_DATADIR}/doc/mofunews)
 install(FILES ${_packaging_dir}/copyright DESTINATION ${_doc_destination})
 find_program(GZIP gzip REQUIRED)
-foreach(_pair IN ITEMS changelog:${_doc_destination} mofunews.6:${CMAKE_INSTALL_MANDIR}/man6)
-    string(REPLACE ":" ";" _pair ${_pair})
-    list(GET _pair 0 _name)
-    list(GET _pair 1 _destination)
+# The Japanese manual page goes where man looks under a Japanese locale: man/ja/man6/mofunews.6.
+foreach(_triple IN ITEMS changelog:${_doc_destination}:changelog mofunews.6:${CMAKE_INSTALL_MANDIR}/man6:mofunews.6
+        mofunews.ja.6:${CMAKE_INSTALL_MANDIR}/ja/man6:mofunews.6)
+    string(REPLACE ":" ";" _triple ${_triple})
+    list(GET _triple 0 _name)
+    list(GET _triple 1 _destination)
+    list(GET _triple 2 _installed_name)
     set(_gz ${PROJECT_BINARY_DIR}/packaging/${_name}.gz)
     # -n: no name or time stamp inside, so the package builds byte for byte alike.
     add_custom_command(OUTPUT ${_gz}
@@ -48,7 +51,7 @@ foreach(_pair IN ITEMS changelog:${_doc_destination} mofunews.6:${CMAKE_INSTALL_
         DEPENDS ${_packaging_dir}/${_name}
         VERBATIM)
     list(APPEND _compressed_docs ${_gz})
-    install(FILES ${_gz} DESTINATION ${_destination})
+    install(FILES ${_gz} DESTINATION ${_destination} RENAME ${_installed_name}.gz)
 endforeach()
 add_custom_target(mofunews_docs ALL DEPENDS ${_compressed_docs})
 # The sample in UTF-8, for reading (docs/sample-utf8 is checked against sample/ by a test).
@@ -114,8 +117,10 @@ set(CPACK_PACKAGE_CONTACT "The mofunews team <mofunews@users.noreply.github.com>
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cat that reads out nonsense news headlines")
 set(CPACK_PACKAGE_DESCRIPTION
 "A small borderless window in which a cat scrolls made-up Japanese news
-headlines out of its speech balloon. The word lists are five Shift-JIS files
-read from the working folder; a sample set is in /usr/share/mofunews/sample.")
+headlines out of its speech balloon. Each headline is put together from a
+template and words: four word lists and one template file, five Shift-JIS
+files read from the working folder; a sample set is in
+/usr/share/mofunews/sample.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 namespace mofu {
 
@@ -31,47 +32,6 @@ std::string hex_bytes(std::string_view bytes)
     return out;
 }
 
-// True for bytes that are well-formed UTF-8 holding at least one character beyond
-// ASCII: text that an editor saved as UTF-8 where Shift-JIS was expected.
-bool looks_like_utf8(std::string_view bytes)
-{
-    bool beyond_ascii = false;
-    for (std::size_t n = 0; n < bytes.size();) {
-        auto const lead = static_cast<unsigned char>(bytes[n]);
-        if (lead < 0x80) {
-            ++n;
-            continue;
-        }
-        // The shortest form only, no surrogates, nothing past U+10FFFF.
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (n + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            auto const b = static_cast<unsigned char>(bytes[n + k]);
-            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        beyond_ascii = true;
-        n += length;
-    }
-    return beyond_ascii;
-}
-
 // 1234567 as "1,234,567", the same in every locale.
 std::string grouped(std::uintmax_t number)
 {
@@ -81,16 +41,21 @@ std::string grouped(std::uintmax_t number)
     return digits;
 }
 
-constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
-
 // An old DOS editor's end-of-file mark: the file ends there, as text input always took it.
 constexpr unsigned char dos_end_of_file = 0x1A;
 
+// A field as a message quotes it.
+std::string in_quotes(std::string_view text) { return message("\"{1}\"", { text }); }
+
 }
+
+struct FieldReader::Source {
+    platform::FileHandle file;
+    std::uintmax_t size = 0;
+};
 
 FieldReader::FieldReader(platform::Path const& folder, std::string name)
     : m_name(std::move(name))
-    , m_buffer(65536)
 {
     auto const file = platform::path_from_utf8(m_name);
     auto const path = folder.empty() ? file : folder / file;
@@ -105,7 +70,7 @@ FieldReader::FieldReader(platform::Path const& folder, std::string name)
     // Asked first: some systems open a folder for reading, others refuse it with a vaguer reason.
     if (platform::is_folder(path))
         throw refused(message("it is a folder, not a file"));
-    auto const opened = platform::open_regular_file(path);
+    auto opened = platform::open_regular_file(path);
     switch (opened.refusal) {
     case platform::OpenedFile::Refusal::none:
         break;
@@ -119,23 +84,16 @@ FieldReader::FieldReader(platform::Path const& folder, std::string name)
     case platform::OpenedFile::Refusal::not_regular:
         throw refused(message("it is not a regular file but a device, a pipe or a socket"));
     }
-    m_file = opened.file;
     if (opened.size > max_file_size) {
-        close();
         throw refused(message("it is {1} bytes long, but a data file may be at most {2} bytes ({3} MiB)",
             { grouped(opened.size), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
     }
+    m_source = std::make_unique<Source>(Source { std::move(opened.file), opened.size });
 }
 
 FieldReader::~FieldReader() { close(); }
 
-void FieldReader::close()
-{
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
-}
+void FieldReader::close() { m_source.reset(); }
 
 void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
 {
@@ -143,58 +101,64 @@ void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
         "{1}, line {2}, field {3}: {4}", { m_name, std::to_string(where.line), std::to_string(where.field), cause }));
 }
 
-void FieldReader::refill()
+// The whole file, read at once: its encoding is told from all of its bytes, before any field.
+void FieldReader::load()
 {
-    if (m_eof || m_file == nullptr)
+    m_loaded = true;
+    if (!m_source)
         return;
-    m_buffer_pos = 0;
-    m_buffer_len = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-    m_bytes_read += m_buffer_len;
-    // The size was asked at the open, but a file can grow meanwhile, or not know its size.
-    if (m_bytes_read > max_file_size)
-        throw Failure(message("cannot read \"{1}\" at line {2}: the file goes on past {3} bytes, the most a data "
-                              "file may hold ({4} MiB)",
-            { m_name, std::to_string(m_line), grouped(max_file_size), std::to_string(max_file_size >> 20) }));
-    if (m_buffer_len == 0) {
-        if (std::ferror(m_file))
-            throw Failure(message(
-                "cannot read \"{1}\" at line {2}: {3}", { m_name, std::to_string(m_line), system_error_text(errno) }));
-        m_eof = true;
+    std::FILE* const file = m_source->file.get();
+    m_text.reserve(static_cast<std::size_t>(std::min(m_source->size, max_file_size)) + 1);
+    char chunk[65536];
+    for (;;) {
+        std::size_t const got = std::fread(chunk, 1, sizeof chunk, file);
+        m_text.append(chunk, got);
+        // The size was asked at the open, but a file can grow meanwhile, or not know its size.
+        if (m_text.size() > max_file_size)
+            throw Failure(message("cannot read \"{1}\": the file goes on past {2} bytes, the most a data file may "
+                                  "hold ({3} MiB)",
+                { m_name, grouped(max_file_size), std::to_string(max_file_size >> 20) }));
+        if (got < sizeof chunk) {
+            if (std::ferror(file))
+                throw Failure(message("cannot read \"{1}\": {2}", { m_name, system_error_text(errno) }));
+            break;
+        }
     }
-    if (!m_read_start) {
-        m_read_start = true;
-        check_encoding_at_start(std::string_view(reinterpret_cast<char const*>(m_buffer.data()), m_buffer_len));
-    }
-    auto const filled = m_buffer.begin() + static_cast<std::ptrdiff_t>(m_buffer_len);
-    if (auto const mark = std::find(m_buffer.begin(), filled, dos_end_of_file); mark != filled) {
-        m_buffer_len = static_cast<std::size_t>(mark - m_buffer.begin());
-        m_eof = true;
-    }
-}
-
-// A byte-order mark, or UTF-16's NULs, tell the encoding before any field reads as garbage;
-// looked at before a Ctrl-Z cuts the text, as UTF-16 may hold a 1A byte in any character.
-void FieldReader::check_encoding_at_start(std::string_view head) const
-{
-    if (head.starts_with(utf8_byte_order_mark))
-        fail_at({ 1, 1 }, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
-    if (auto const utf16 = utf16_at_start(head))
-        fail_at({ 1, 1 }, encoding_hint(*utf16, m_name, platform::system_family()));
+    close();
+    if (auto const found = wrong_encoding(m_text))
+        throw Failure(encoding_hint(*found, m_name, platform::system_family()));
+    if (auto const mark = m_text.find(static_cast<char>(dos_end_of_file)); mark != std::string::npos)
+        m_text.resize(mark);
 }
 
 int FieldReader::peek()
 {
-    if (m_buffer_pos == m_buffer_len && !m_eof)
-        refill();
-    return m_buffer_pos < m_buffer_len ? m_buffer[m_buffer_pos] : end_of_file;
+    if (!m_loaded)
+        load();
+    return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : end_of_file;
 }
 
 int FieldReader::get()
 {
     int const c = peek();
     if (c != end_of_file)
-        ++m_buffer_pos;
+        ++m_pos;
     return c;
+}
+
+FieldReader::Mark FieldReader::mark() const
+{
+    return { m_pos, m_line, m_fields_on_line, m_after_comma, m_read_any, m_last };
+}
+
+void FieldReader::rewind(Mark const& to)
+{
+    m_pos = to.pos;
+    m_line = to.line;
+    m_fields_on_line = to.fields_on_line;
+    m_after_comma = to.after_comma;
+    m_read_any = to.read_any;
+    m_last = to.last;
 }
 
 // Moves to the start of the next field; false when none is left.
@@ -252,7 +216,8 @@ std::string FieldReader::read_raw(std::string_view what)
     m_after_comma = false;
 
     std::string bytes;
-    if (peek() == '"') {
+    m_last_quoted = peek() == '"';
+    if (m_last_quoted) {
         get();
         for (;;) {
             int const c = get();
@@ -278,36 +243,42 @@ std::string FieldReader::read_raw(std::string_view what)
         while (!bytes.empty() && is_blank(static_cast<unsigned char>(bytes.back())))
             bytes.pop_back();
     }
+    m_last_ended_line = peek() != ',';
+    m_last_empty = bytes.empty();
     end_field();
+    // No Shift-JIS text holds a NUL, and no headline could show one.
+    if (auto const nul = bytes.find('\0'); nul != std::string::npos)
+        fail_at(m_last,
+            message("the field holds a NUL byte (00) at its byte {1}, which no Shift-JIS text holds: the file is "
+                    "damaged, or is no text file; remove the byte, or save the file again as Shift-JIS text",
+                { std::to_string(nul + 1) }));
     return bytes;
 }
 
 std::string FieldReader::decode(std::string const& bytes) const
 {
     auto decoded = platform::decode_cp932(bytes);
-    if (decoded.fault == platform::Cp932Text::Fault::no_decoder)
-        throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
-    if (decoded.fault != platform::Cp932Text::Fault::none && looks_like_utf8(bytes))
-        fail_at(m_last, encoding_hint(WrongEncoding::utf8, m_name, platform::system_family()));
     switch (decoded.fault) {
     case platform::Cp932Text::Fault::none:
-    case platform::Cp932Text::Fault::no_decoder:
         break;
+    case platform::Cp932Text::Fault::no_decoder:
+        throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
     case platform::Cp932Text::Fault::cut_short:
         fail_at(m_last,
             message("the text ends inside a double-byte character (byte {1}); the file is not valid Shift-JIS "
-                    "(code page 932)",
+                    "(code page 932): remove the byte, or save the file again as Shift-JIS",
                 { hex_bytes(std::string_view(bytes).substr(decoded.offset, 1)) }));
     case platform::Cp932Text::Fault::invalid_bytes:
         fail_at(m_last,
-            message("bytes {1} at byte {2} of the field are not valid Shift-JIS (code page 932)",
+            message("bytes {1} at byte {2} of the field are not valid Shift-JIS (code page 932): correct them, or "
+                    "save the file again as Shift-JIS",
                 { hex_bytes(std::string_view(bytes).substr(decoded.offset, 2)), std::to_string(decoded.offset + 1) }));
     }
     return std::move(decoded.text);
 }
 
 // A field as a message quotes it: cut short when long, in hex when it holds control
-// bytes (a NUL would end the message) or is not valid code page 932.
+// bytes or is not valid code page 932.
 std::string FieldReader::shown_in_message(std::string const& bytes) const
 {
     constexpr std::size_t shown_max = 40;
@@ -317,15 +288,10 @@ std::string FieldReader::shown_in_message(std::string const& bytes) const
     if (std::none_of(head.begin(), head.end(), control)) {
         // The cut may fall inside a double-byte character: then show one byte less.
         for (int attempt = 0; attempt < (cut ? 2 : 1); ++attempt) {
-            try {
-                // Built with += : GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
-                std::string shown = "\"";
-                shown += decode(head);
-                shown += cut ? "...\"" : "\"";
-                return shown;
-            } catch (Failure const&) {
-                head.pop_back();
-            }
+            auto decoded = platform::decode_cp932(head);
+            if (decoded.fault == platform::Cp932Text::Fault::none)
+                return in_quotes(decoded.text + (cut ? "..." : ""));
+            head.pop_back();
         }
     }
     return message("bytes {1}", { hex_bytes(std::string_view(bytes).substr(0, 8)) + (bytes.size() > 8 ? " ..." : "") });
@@ -342,32 +308,123 @@ bool FieldReader::reads_as_text(std::string const& bytes) const
 
 std::string FieldReader::read_text(std::string_view what) { return decode(read_raw(what)); }
 
-std::int16_t FieldReader::read_int16(std::string_view what, NotANumber const& not_a_number)
+namespace {
+
+std::string_view trimmed(std::string_view text)
 {
-    std::string bytes = read_raw(what);
-    std::string_view digits(bytes);
-    while (!digits.empty() && is_blank(static_cast<unsigned char>(digits.front())))
-        digits.remove_prefix(1);
-    while (!digits.empty() && is_blank(static_cast<unsigned char>(digits.back())))
-        digits.remove_suffix(1);
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A plain decimal number with an optional sign, in 16 bits.
+std::optional<std::int16_t> number_in(std::string_view bytes)
+{
+    std::string_view digits = trimmed(bytes);
     bool const negative = !digits.empty() && digits.front() == '-';
     if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
         digits.remove_prefix(1);
-
     long value = 0;
     auto const [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     bool const plain = !digits.empty() && digits.front() >= '0' && digits.front() <= '9' && ec == std::errc {}
         && end == digits.data() + digits.size();
     if (negative)
         value = -value;
-    if (!plain && not_a_number && reads_as_text(bytes))
-        fail_at(m_last, not_a_number(shown_in_message(bytes)));
-    if (!plain || value < INT16_MIN || value > INT16_MAX) {
-        fail_at(m_last,
-            message(
-                "expected {1}, a whole number from -32768 to 32767, but found {2}", { what, shown_in_message(bytes) }));
-    }
+    if (!plain || value < INT16_MIN || value > INT16_MAX)
+        return std::nullopt;
     return static_cast<std::int16_t>(value);
+}
+
+// The number a field of full-width digits means, written in half-width digits ("３" gives "3"):
+// what a Japanese input method types unless told otherwise. Empty for any other field.
+std::string half_width_of(std::string_view utf8)
+{
+    std::string half;
+    bool digit = false;
+    for (std::size_t n = 0; n < utf8.size();) {
+        auto const b = static_cast<unsigned char>(utf8[n]);
+        if (b == ' ' || b == '\t' || b == '-' || b == '+' || (b >= '0' && b <= '9')) {
+            half += static_cast<char>(b);
+            ++n;
+            continue;
+        }
+        // U+FF10..U+FF19 are EF BC 90..99; U+FF0B + and U+FF0D - are EF BC 8B and 8D; U+3000 is E3 80 80.
+        std::string_view const rest = utf8.substr(n);
+        if (rest.starts_with("\xEF\xBC") && rest.size() >= 3) {
+            auto const c = static_cast<unsigned char>(rest[2]);
+            if (c >= 0x90 && c <= 0x99) {
+                half += static_cast<char>('0' + (c - 0x90));
+                digit = true;
+                n += 3;
+                continue;
+            }
+            if (c == 0x8B || c == 0x8D) {
+                half += c == 0x8B ? '+' : '-';
+                n += 3;
+                continue;
+            }
+        }
+        if (rest.starts_with("\xE3\x80\x80")) {
+            half += ' ';
+            n += 3;
+            continue;
+        }
+        return {};
+    }
+    return digit ? std::string(trimmed(half)) : std::string();
+}
+
+}
+
+std::optional<std::int16_t> FieldReader::peek_int16()
+{
+    if (!skip_to_field())
+        return std::nullopt;
+    Mark const before = mark();
+    auto const value = number_in(read_raw("a number"));
+    rewind(before);
+    return value;
+}
+
+std::int16_t FieldReader::read_int16(std::string_view what, std::string_view allowed, NotANumber const& not_a_number)
+{
+    std::string const bytes = read_raw(what);
+    if (auto const value = number_in(bytes))
+        return *value;
+    fail_not_a_number(bytes, what, allowed, not_a_number);
+}
+
+// Why the field holds no number, in the words of the mistake that most likely put it there.
+void FieldReader::fail_not_a_number(
+    std::string const& bytes, std::string_view what, std::string_view allowed, NotANumber const& not_a_number)
+{
+    if (trimmed(bytes).empty()) {
+        // An empty field after a comma at the line's end: a comma too many, not a number left out.
+        if (last_is_left_by_a_comma_at_the_line_end())
+            fail_at(m_last,
+                message("line {1} ends with a comma, which leaves an empty field where {2} belongs: remove the "
+                        "comma at the end of line {1}",
+                    { std::to_string(m_last.line), what }));
+        fail_at(m_last, message("{1} is blank: write {2} there", { what, allowed }));
+    }
+    auto const decoded = platform::decode_cp932(bytes);
+    if (decoded.fault == platform::Cp932Text::Fault::none) {
+        if (auto const half = half_width_of(decoded.text); !half.empty())
+            fail_at(m_last,
+                message("{1} is written in full-width digits, {2}: write it in half-width digits, as {3}",
+                    { what, in_quotes(std::string(trimmed(decoded.text))), in_quotes(half) }));
+    }
+    if (not_a_number && reads_as_text(bytes)) {
+        // The wording may read ahead, and move the reader: the place is taken first.
+        FieldPosition const at = m_last;
+        std::string const cause = not_a_number(shown_in_message(bytes));
+        fail_at(at, cause);
+    }
+    fail_at(m_last,
+        message("{1} must be {2}, but the field holds {3}: write such a number there",
+            { what, allowed, shown_in_message(bytes) }));
 }
 
 }

@@ -3,11 +3,11 @@
 #include "platform/path.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace mofu {
 
@@ -15,6 +15,7 @@ namespace mofu {
 struct FieldPosition {
     int line = 1;
     int field = 1;
+    bool operator==(FieldPosition const&) const = default;
 };
 
 // Sequential reader of the comma- and line-delimited fields of one data file,
@@ -27,10 +28,11 @@ struct FieldPosition {
 //    A line end inside quotes, or text after the closing quote, is an error.
 //  - A double quote inside an unquoted field is an ordinary character.
 //  - A number is an optional sign and decimal digits in -32768..32767, quoted or not.
-//  - Each field is split on the single-byte syntax first and then decoded whole;
-//    bytes that are not valid code page 932 are an error naming them, or saying
-//    that the file looks like UTF-8 when they are that (a UTF-8 byte-order mark,
-//    or UTF-16 by its mark or its NUL bytes, at the start is refused at once).
+//  - The whole file is read at the first field, and its encoding decided from all of
+//    its bytes (data/hints.h): a file in UTF-8, UTF-16 or UTF-32 is refused before any
+//    field, with what to do about it. A NUL byte in a field is an error: no Shift-JIS
+//    text holds one. Each field is split on the single-byte syntax first and then decoded
+//    whole; bytes that are not valid code page 932 are an error naming them.
 //  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
 //  - Only a regular file of at most max_file_size bytes is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
@@ -51,16 +53,37 @@ public:
     [[nodiscard]] bool at_end();
     // `what` says what the field holds, for the message when it is not there or wrong.
     std::string read_text(std::string_view what);
-    // `not_a_number`, when given, words the failure for a field that is text rather
-    // than a number, from the field as messages show it.
+    // `allowed` says which numbers belong there, for the message when the field holds none.
+    // `not_a_number`, when given, words the failure for a field that is text rather than a
+    // number, from the field as messages show it (quoted).
     using NotANumber = std::function<std::string(std::string const& shown)>;
-    std::int16_t read_int16(std::string_view what, NotANumber const& not_a_number = {});
+    std::int16_t read_int16(std::string_view what, std::string_view allowed, NotANumber const& not_a_number = {});
+    // The next field as a number, when it is one, without moving on; a field that breaks the
+    // syntax fails as it would when read.
+    [[nodiscard]] std::optional<std::int16_t> peek_int16();
     void close();
+
+    // Where the reader stands, to come back to after reading ahead.
+    struct Mark {
+        std::size_t pos;
+        int line;
+        int fields_on_line;
+        bool after_comma;
+        bool read_any;
+        FieldPosition last;
+    };
+    [[nodiscard]] Mark mark() const;
+    void rewind(Mark const& to);
 
     // Where the next field begins (or the end of the file).
     [[nodiscard]] FieldPosition next_position();
     // Where the last field read began.
     [[nodiscard]] FieldPosition last_position() const { return m_last; }
+    // True when the last field read is the empty one that a comma at the end of its line leaves.
+    [[nodiscard]] bool last_is_left_by_a_comma_at_the_line_end() const
+    {
+        return m_last_empty && !m_last_quoted && m_last.field > 1 && m_last_ended_line;
+    }
     [[nodiscard]] std::string const& name() const { return m_name; }
 
     [[noreturn]] void fail_at(FieldPosition where, std::string_view cause) const;
@@ -68,31 +91,34 @@ public:
 private:
     static constexpr int end_of_file = -1;
 
+    void load();
     int peek();
     int get();
-    void refill();
     bool skip_to_field();
     void end_field();
     std::string read_raw(std::string_view what);
     std::string decode(std::string const& bytes) const;
     std::string shown_in_message(std::string const& bytes) const;
-    void check_encoding_at_start(std::string_view head) const;
     bool reads_as_text(std::string const& bytes) const;
+    [[noreturn]] void fail_not_a_number(
+        std::string const& bytes, std::string_view what, std::string_view allowed, NotANumber const& not_a_number);
 
     std::string m_name;
-    std::FILE* m_file = nullptr;
-    std::vector<unsigned char> m_buffer;
-    std::size_t m_buffer_pos = 0;
-    std::size_t m_buffer_len = 0;
-    bool m_eof = false;
-    bool m_read_start = false;
-    std::uintmax_t m_bytes_read = 0;
+    struct Source;
+    std::unique_ptr<Source> m_source; // the open file, until it is read
+    std::string m_text; // the file's bytes up to a Ctrl-Z
+    std::size_t m_pos = 0;
+    bool m_loaded = false;
 
     int m_line = 1;
     int m_fields_on_line = 0;
     bool m_after_comma = false;
     bool m_read_any = false;
     FieldPosition m_last;
+    // How the last field stood: empty, in quotes, and last on its line.
+    bool m_last_empty = false;
+    bool m_last_quoted = false;
+    bool m_last_ended_line = false;
 };
 
 }

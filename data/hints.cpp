@@ -3,65 +3,163 @@
 #include "core/messages.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace mofu {
 
-std::optional<WrongEncoding> utf16_at_start(std::string_view head)
+namespace {
+
+using Form = WrongEncoding::Form;
+using Order = WrongEncoding::Order;
+
+constexpr unsigned char dos_end_of_file = 0x1A;
+
+unsigned char byte_at(std::string_view bytes, std::size_t n) { return static_cast<unsigned char>(bytes[n]); }
+
+// Every four bytes one character, U+0001 to U+10FFFF and no surrogate: no text of another
+// encoding holds a NUL in every fourth byte.
+bool is_utf32(std::string_view bytes, Order order)
 {
-    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))
-        return WrongEncoding::utf16_with_mark;
-    // A whole number of characters from the first few lines is enough to tell.
-    constexpr std::size_t looked_at = 256;
-    std::size_t const pairs = std::min(head.size(), looked_at) / 2;
-    std::size_t nul_first = 0;
-    std::size_t nul_second = 0;
-    for (std::size_t n = 0; n < pairs; ++n) {
-        nul_first += head[2 * n] == '\0' ? 1 : 0;
-        nul_second += head[2 * n + 1] == '\0' ? 1 : 0;
+    if (bytes.empty() || bytes.size() % 4 != 0)
+        return false;
+    for (std::size_t n = 0; n < bytes.size(); n += 4) {
+        std::uint32_t code = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::size_t const at = order == Order::little_endian ? n + 3 - k : n + k;
+            code = (code << 8) | byte_at(bytes, at);
+        }
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
     }
-    // Commas, digits and line ends are an eighth of any word list or template file at least;
-    // a Shift-JIS file has no NUL byte at all, so NULs on both sides are no UTF-16.
-    auto const pattern = [pairs](std::size_t on_side, std::size_t on_other) {
-        return on_other == 0 && on_side > 0 && on_side * 8 >= pairs;
-    };
-    if (pattern(nul_second, nul_first))
-        return WrongEncoding::utf16_little_endian;
-    if (pattern(nul_first, nul_second))
-        return WrongEncoding::utf16_big_endian;
+    return true;
+}
+
+// ASCII characters in UTF-16 carry a NUL as their high byte, and a word list or template file
+// has at least an eighth of them (line ends, commas, digits). Line ends among them (a CR LF is
+// two), or NULs in most pairs, tell it from a Shift-JIS text with a stray NUL, which holds no
+// other NUL. Some kanji have a NUL as their low byte (一 is U+4E00): those count against it.
+bool is_utf16(std::string_view bytes, Order order)
+{
+    std::size_t const pairs = bytes.size() / 2;
+    std::size_t const high = order == Order::little_endian ? 1 : 0;
+    std::size_t nul_high = 0;
+    std::size_t nul_low = 0;
+    std::size_t line_ends = 0;
+    for (std::size_t n = 0; n < pairs; ++n) {
+        unsigned char const hi = byte_at(bytes, 2 * n + high);
+        unsigned char const lo = byte_at(bytes, 2 * n + 1 - high);
+        if (hi == 0 && lo == 0)
+            return false; // U+0000: no text holds it
+        nul_high += hi == 0 ? 1 : 0;
+        nul_low += lo == 0 ? 1 : 0;
+        line_ends += hi == 0 && (lo == '\r' || lo == '\n') ? 1 : 0;
+    }
+    bool const by_line_ends = line_ends >= 2 && nul_high >= nul_low && nul_high * 8 >= pairs;
+    bool const by_most_pairs = nul_low == 0 && nul_high * 2 > pairs;
+    return by_line_ends || by_most_pairs;
+}
+
+// Valid UTF-8 from start to end, with a character beyond ASCII that code page 932 could not
+// also read as two half-width katakana (C2-DF, A1-BF): a file of such katakana alone is Shift-JIS.
+bool is_utf8(std::string_view bytes)
+{
+    bool beyond_katakana = false;
+    for (std::size_t n = 0; n < bytes.size();) {
+        unsigned char const lead = byte_at(bytes, n);
+        if (lead < 0x80) {
+            ++n;
+            continue;
+        }
+        // The shortest form only, no surrogates, nothing past U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned char const b = byte_at(bytes, n + k);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        beyond_katakana = beyond_katakana || length > 2 || byte_at(bytes, n + 1) < 0xA1;
+        n += length;
+    }
+    return beyond_katakana;
+}
+
+}
+
+std::optional<WrongEncoding> wrong_encoding(std::string_view file)
+{
+    // UTF-32's little-endian mark begins with UTF-16's: asked first.
+    if (file.starts_with(std::string_view("\xFF\xFE\0\0", 4)))
+        return WrongEncoding { Form::utf32, Order::little_endian, true };
+    if (file.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
+        return WrongEncoding { Form::utf32, Order::big_endian, true };
+    if (file.starts_with("\xFF\xFE"))
+        return WrongEncoding { Form::utf16, Order::little_endian, true };
+    if (file.starts_with("\xFE\xFF"))
+        return WrongEncoding { Form::utf16, Order::big_endian, true };
+    if (file.starts_with("\xEF\xBB\xBF"))
+        return WrongEncoding { Form::utf8, Order::none, true };
+    for (auto const order : { Order::little_endian, Order::big_endian })
+        if (is_utf32(file, order))
+            return WrongEncoding { Form::utf32, order, false };
+    // Before a Ctrl-Z cuts the text: UTF-16 may hold a 1A byte in any character.
+    for (auto const order : { Order::little_endian, Order::big_endian })
+        if (is_utf16(file, order))
+            return WrongEncoding { Form::utf16, order, false };
+    auto const text = file.substr(0, std::min(file.find(static_cast<char>(dos_end_of_file)), file.size()));
+    if (is_utf8(text))
+        return WrongEncoding { Form::utf8, Order::none, false };
     return std::nullopt;
 }
 
 std::string encoding_hint(WrongEncoding found, std::string_view file_name, platform::Family family)
 {
     std::string const name(file_name);
-    bool const utf8 = found == WrongEncoding::utf8;
+    bool const little = found.order == Order::little_endian;
+    std::string form = found.form == Form::utf8 ? "UTF-8" : found.form == Form::utf16 ? "UTF-16" : "UTF-32";
+    std::string what_to_do;
     if (family == platform::Family::windows) {
-        // Notepad opens both encodings as they are and saves Shift-JIS under the name "ANSI"
-        // where the system's code page is 932: a Japanese Windows.
-        if (utf8)
-            return message("the file looks like UTF-8, but it must be Shift-JIS (code page 932): open it in "
-                           "Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} (ANSI is "
-                           "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called "
-                           "SJIS, CP932 or Windows-31J)",
+        // Notepad opens UTF-8 and UTF-16 as they are and saves Shift-JIS under the name "ANSI"
+        // where the system's code page is 932: a Japanese Windows. It reads no UTF-32.
+        if (found.form == Form::utf16)
+            form = message("UTF-16 ({1})",
+                { little ? message("Notepad's \"UTF-16 LE\" or \"Unicode\"")
+                         : message("Notepad's \"UTF-16 BE\" or \"Unicode big endian\"") });
+        what_to_do = found.form == Form::utf32
+            ? message("Notepad cannot open UTF-32, so open {1} in the editor that saved it and save it as Shift-JIS "
+                      "(also called SJIS, CP932 or Windows-31J)",
+                { name })
+            : message("open {1} in Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} (ANSI is "
+                      "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, "
+                      "CP932 or Windows-31J)",
                 { name });
-        return message(
-            "the file looks like UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), but it must be Shift-JIS (code "
-            "page 932): open it in Notepad, choose File > Save As, set Encoding to ANSI and save it as "
-            "{1} (ANSI is Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also "
-            "called SJIS, CP932 or Windows-31J)",
-            { name });
+    } else {
+        // iconv takes the byte order from a mark, and drops it; without one it must be told.
+        std::string source = form;
+        if (found.form != Form::utf8 && !found.marked)
+            source += little ? "LE" : "BE";
+        what_to_do = message("convert it, for example with \"iconv -f {2} -t CP932 {1} > {1}.sjis\", and put the "
+                             "result in place of {1}",
+            { name, source });
     }
-    if (utf8)
-        return message("the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example "
-                       "with \"iconv -f UTF-8 -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
-            { name });
-    // iconv takes the byte order from a mark; without one it must be told.
-    char const* const source = found == WrongEncoding::utf16_little_endian ? "UTF-16LE"
-        : found == WrongEncoding::utf16_big_endian                         ? "UTF-16BE"
-                                                                           : "UTF-16";
-    return message("the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example "
-                   "with \"iconv -f {2} -t CP932 {1} > {1}.sjis\", and put the result in place of {1}",
-        { name, source });
+    return message("{1} is saved in {2}, but the data files must be in Shift-JIS (code page 932): {3}",
+        { name, form, what_to_do });
 }
 
 platform::Path installed_sample_folder()
@@ -69,15 +167,27 @@ platform::Path installed_sample_folder()
 #ifdef MOFUNEWS_INSTALLED_SAMPLE_FOLDER
     return platform::path_from_utf8(MOFUNEWS_INSTALLED_SAMPLE_FOLDER);
 #else
+    // The setup and the zip put the sample beside the program.
+    for (auto const& fixed : platform::fixed_folders())
+        if (fixed.role == platform::FixedFolder::Role::program)
+            return fixed.folder / platform::path_from_utf8("sample");
     return {};
 #endif
 }
 
-std::string with_sample_folder(std::string failure, platform::Path const& folder, platform::Path const& sample_folder)
+std::string with_sample_folder(
+    std::string failure, platform::Path const& folder, platform::Path const& sample_folder, platform::Family family)
 {
     if (sample_folder.empty() || folder.normal() == sample_folder.normal())
         return failure;
-    return message("{1}; the sample data that comes with the program is in {2}, and its menu entry starts it there",
+    if (family == platform::Family::windows)
+        return message("{1}; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) "
+                       "belong in the same folder as mofunews.exe, {2}, and the program must be started there (its "
+                       "shortcut does so): put them there, or start the program from its shortcut; a fresh copy of "
+                       "them is in the sample folder {3}",
+            { failure, platform::utf8_of(sample_folder.parent()), platform::utf8_of(sample_folder) });
+    return message("{1}; the sample data that comes with the program is in {2}, and its menu entry starts it there: "
+                   "start the program from the menu, or copy the five data files from there into the working folder",
         { failure, platform::utf8_of(sample_folder) });
 }
 

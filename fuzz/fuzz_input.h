@@ -34,32 +34,57 @@ inline std::array<std::string_view, input_files.size()> split_input(std::string_
 enum class Shown { none, whole, broken };
 
 // Takes a message apart by its fixed text: "<file>[, line L, field F | , after line L]: <cause>",
-// where two causes quote the field found, "expected <what>, a whole number ..., but found
-// <field>" and "found <field> where the file must begin ...". <what> is one of the loader's
-// own phrases, so the field is found by what surrounds it, never by searching for words
-// that the field may hold too. A field is "text" (cut to 40 characters with ...) or
+// where the causes that quote the field found are the loader's own sentences around it:
+// "<what> must be <allowed>, but the field holds <field>: ...", "<what> is written in full-width
+// digits, <field>: ...", "the file must begin with ..., but it begins with <field>: ...", a list
+// number that "must be a number, but the field holds <field>: ...", and a part count that does
+// not match its parts, where "line L, field F holds <field> where ...". <what> and <allowed> are
+// the loader's own phrases, so the field is found by what surrounds it, never by searching for
+// words that the field may hold too. A field is "text" (cut to 40 characters with ...) or
 // "bytes" and at most 8 of them in hex (with " ..." when there are more).
 // std::regex: GoogleTest's own regex on Windows knows neither groups nor alternatives.
 inline Shown field_shown_in(std::string const& message)
 {
     static std::regex const place(
         R"(^(Hinmei|Jinmei|Syozai|Do|mofunews)\.sys(, line [1-9][0-9]*, field [1-9][0-9]*|, after line [1-9][0-9]*)?: ([\s\S]*)$)");
-    static std::regex const expected_number(
-        R"(^expected (the count of template [1-9][0-9]*( \(or 0 to end the templates\))?|the (kind|slot) of part [1-9][0-9]* of template [1-9][0-9]*), a whole number from -32768 to 32767, but found ([\s\S]*)$)");
-    static std::regex const heading_found(
-        R"(^found ([\s\S]*) where the file must begin with a count of parts \(the count of template 1\): a template file has no heading line, unlike a word list$)");
+    std::string const what
+        = R"((the part count of template [1-9][0-9]*|the (list|slot) number of part [1-9][0-9]* of template [1-9][0-9]*))";
+    std::string const allowed
+        = R"((a number from 1 to 21 \(0 ends the templates\)|0 for a plain part or 1 to 4 for a part followed by a word of a word list|a number from 0 to 20))";
+    std::string const part = R"(part [1-9][0-9]* of template [1-9][0-9]*)";
+    static std::array<std::regex, 6> const quoting {
+        std::regex(
+            "^" + what + " must be " + allowed + R"(, but the field holds ([\s\S]*): write such a number there$)"),
+        std::regex("^" + what
+            + R"( is written in full-width digits, ([\s\S]*): write it in half-width digits, as "[-+0-9 ]*"$)"),
+        std::regex(
+            R"(^the file must begin with the part count of template 1, but it begins with ([\s\S]*): a template file has no heading line, unlike a word list; remove that line$)"),
+        std::regex("^the list number of " + part
+            + R"( must be a number, but the field holds ([\s\S]*): (after each part's text comes its list number: 0 for a plain part or 1 to 4 for a part followed by a word of a word list|)"
+            + part
+            + R"( is a plain part \(list number 0\), which has no slot number, so the [0-9]+ after it was read as the text of )"
+            + part + R"(; remove that [0-9]+)$)"),
+        std::regex(
+            R"(^the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts|which does not match its parts): line [1-9][0-9]*, field [1-9][0-9]* holds ([\s\S]*) where the part count of template [1-9][0-9]* belongs; (change the part count of template [1-9][0-9]* to [0-9]+, or remove the extra parts|make the part count of template [1-9][0-9]* the number of its parts)$)"),
+        std::regex("^line [1-9][0-9]* ends with a comma, which leaves an empty field that was read as the text of "
+            + part
+            + R"(, and so ([\s\S]*) stands where its list number belongs: remove the comma at the end of line [1-9][0-9]*$)"),
+    };
+    // Where each sentence's field is among its groups.
+    static std::array<std::size_t, 6> const field_group { 4, 3, 1, 1, 2, 1 };
+    static std::regex const heads("^(" + what
+        + R"( must be | is written in full-width digits|the file must begin with|the part count of template [1-9][0-9]* is -?[0-9]+, (but the template has [0-9]+ parts: line |which does not match))[\s\S]*$)");
     static std::regex const field(R"(^(bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?|"[^\x00-\x1F\x7F]*")$)");
     std::smatch parts;
     if (!std::regex_match(message, parts, place))
         return Shown::none;
     std::string const cause = parts[3].str();
     std::smatch shown;
-    if (std::regex_match(cause, shown, expected_number))
-        return std::regex_match(shown[4].str(), field) ? Shown::whole : Shown::broken;
-    if (std::regex_match(cause, shown, heading_found))
-        return std::regex_match(shown[1].str(), field) ? Shown::whole : Shown::broken;
+    for (std::size_t n = 0; n < quoting.size(); ++n)
+        if (std::regex_match(cause, shown, quoting[n]))
+            return std::regex_match(shown[field_group[n]].str(), field) ? Shown::whole : Shown::broken;
     // The fixed text before a field is there, but what should follow it is not.
-    if (cause.starts_with("expected ") || cause.starts_with("found "))
+    if (std::regex_match(cause, heads))
         return Shown::broken;
     return Shown::none;
 }

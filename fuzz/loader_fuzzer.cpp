@@ -101,7 +101,7 @@ bool starts_with_a_file_name(std::string_view message)
     for (auto const* name : mofu::fuzzing::input_files) {
         std::string const n(name);
         for (std::string const& prefix :
-            { n + ", ", n + ": ", "cannot open \"" + n + "\"", "cannot read \"" + n + "\"" })
+            { n + ", ", n + ": ", n + " is saved in ", "cannot open \"" + n + "\"", "cannot read \"" + n + "\"" })
             if (message.starts_with(prefix))
                 return true;
     }
@@ -111,23 +111,23 @@ bool starts_with_a_file_name(std::string_view message)
 // What the composer takes for granted about a loaded table.
 void check_tables(NewsData const& news)
 {
-    if (news.msg_num < -1 || news.msg_num >= NewsData::template_capacity)
-        fault("msg_num " + std::to_string(news.msg_num));
+    if (news.msg_num() < -1 || news.msg_num() >= NewsData::template_capacity)
+        fault("msg_num " + std::to_string(news.msg_num()));
     for (int k = 0; k < NewsData::list_count; ++k)
-        if (news.word_max[k] < -1 || news.word_max[k] >= NewsData::words_per_list)
-            fault("word_max " + std::to_string(news.word_max[k]));
-    for (int i = 0; i <= news.msg_num; ++i) {
-        int const count = news.part_count[i];
+        if (news.word_max(k) < -1 || news.word_max(k) >= NewsData::words_per_list)
+            fault("word_max " + std::to_string(news.word_max(k)));
+    for (int i = 0; i <= news.msg_num(); ++i) {
+        int const count = news.part_count(i);
         if (count < 1 || count > NewsData::parts_per_template)
             fault("part_count of template " + std::to_string(i) + " is " + std::to_string(count));
         for (int j = 0; j < count; ++j) {
-            auto const& p = news.parts[i][j];
+            auto const& p = news.part(i, j);
             if (p.kind > NewsData::list_count || (p.kind > 0 && (p.slot < 0 || p.slot >= NewsData::slot_count)))
                 fault("part " + std::to_string(j) + " of template " + std::to_string(i) + " has kind "
                     + std::to_string(p.kind) + " slot " + std::to_string(p.slot));
         }
     }
-    if (news.part_count[news.msg_num + 1] > 0)
+    if (news.part_count(news.msg_num() + 1) > 0)
         fault("the count after the last template is positive");
 }
 
@@ -190,17 +190,20 @@ std::string with_lf_line_ends(std::string_view input)
 
 bool same_tables(NewsData const& a, NewsData const& b)
 {
-    if (a.msg_num != b.msg_num || a.word_max != b.word_max)
+    if (a.msg_num() != b.msg_num())
         return false;
-    for (int k = 0; k < NewsData::list_count; ++k)
-        for (int n = 0; n <= a.word_max[k]; ++n)
-            if (a.words[k][n] != b.words[k][n])
-                return false;
-    for (int i = 0; i <= a.msg_num + 1; ++i) {
-        if (a.part_count[i] != b.part_count[i])
+    for (std::size_t k = 0; k < NewsData::list_count; ++k)
+        if (a.word_max(k) != b.word_max(k))
             return false;
-        for (int j = 0; j < a.part_count[i]; ++j) {
-            auto const &p = a.parts[i][j], &q = b.parts[i][j];
+    for (int k = 0; k < NewsData::list_count; ++k)
+        for (int n = 0; n <= a.word_max(k); ++n)
+            if (a.word(k, n) != b.word(k, n))
+                return false;
+    for (int i = 0; i <= a.msg_num() + 1; ++i) {
+        if (a.part_count(i) != b.part_count(i))
+            return false;
+        for (int j = 0; j < a.part_count(i); ++j) {
+            auto const &p = a.part(i, j), &q = b.part(i, j);
             if (p.text != q.text || p.kind != q.kind || p.slot != q.slot)
                 return false;
         }
@@ -291,8 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     check_tables(*news);
     if (verbose)
-        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", news->msg_num, news->word_max[0],
-            news->word_max[1], news->word_max[2], news->word_max[3]);
+        std::fprintf(stderr, "loaded: msg_num %d, word_max %d %d %d %d\n", news->msg_num(), news->word_max(0),
+            news->word_max(1), news->word_max(2), news->word_max(3));
     try {
         compose(*news, input);
     } catch (std::exception const& e) {

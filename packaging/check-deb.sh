@@ -35,7 +35,8 @@ field Suggests | tr ',' '\n' | sed -E 's/^ *//; s/[ (].*//' | grep -qx wine || f
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/games/mofunews ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-    ./usr/share/doc/mofunews/copyright ./usr/share/doc/mofunews/changelog.gz ./usr/share/man/man6/mofunews.6.gz; do
+    ./usr/share/doc/mofunews/copyright ./usr/share/doc/mofunews/changelog.gz ./usr/share/man/man6/mofunews.6.gz \
+    ./usr/share/man/ja/man6/mofunews.6.gz; do
     grep -qx "$path" <<<"$contents" || fail "the package lacks $path"
 done
 stray=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)

@@ -20,6 +20,7 @@ expected=(
     share/doc/mofunews/copyright
     share/doc/mofunews/changelog.gz
     share/man/man6/mofunews.6.gz
+    share/man/ja/man6/mofunews.6.gz
     share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml
     share/icons/hicolor/16x16/apps/$id.png
@@ -62,6 +63,21 @@ if [[ -f $desktop ]]; then
         || fail "desktop entry does not start in $prefix/share/mofunews/sample: $(grep '^Path' "$desktop")"
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the installed entry"
 fi
+# Both manual pages as man shows them, each under its own locale, with every warning of groff:
+# the Japanese one where man looks under a Japanese locale (a generated ja_JP.UTF-8 of our own).
+mkdir -p "$scratch/locale"
+localedef -i ja_JP -f UTF-8 "$scratch/locale/ja_JP.UTF-8" 2>/dev/null || true
+render() {
+    local page=$1 language=$2 heading=$3
+    [[ -f $prefix/$page ]] || return 0
+    LOCPATH=$scratch/locale LANG=$language LC_ALL=$language LANGUAGE= MANWIDTH=80 MANPATH=$prefix/share/man \
+        man --warnings 6 mofunews >"$scratch/page.txt" 2>"$scratch/page.log" || true
+    [[ -s $scratch/page.log ]] && fail "man shows $page with warnings or errors: $(head -5 "$scratch/page.log")"
+    grep -q "$heading" "$scratch/page.txt" || fail "man under $language does not show $page (no '$heading' in it)"
+}
+render share/man/man6/mofunews.6.gz C.UTF-8 "Writing your own news"
+render share/man/ja/man6/mofunews.6.gz ja_JP.UTF-8 "自分のニュースを書く"
+
 # The installed tree as software centres see it: the launchable desktop entry must be there.
 appstreamcli validate-tree --no-net "$scratch" > "$scratch/tree.log" 2>&1 \
     || { fail "appstreamcli validate-tree rejects the installed tree:"; cat "$scratch/tree.log" >&2; }

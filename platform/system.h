@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +51,17 @@ Path absolute_path(Path const& path);
 // True for a folder that exists.
 bool is_folder(Path const& path);
 
+// An open file that closes itself when its handle goes.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
 // A file opened for reading bytes, or why it was not.
 struct OpenedFile {
     enum class Refusal { none, error, not_regular };
 
-    std::FILE* file = nullptr; // owned by the caller; nullptr when refused
+    FileHandle file; // empty when refused
     Refusal refusal = Refusal::none;
     int error = 0; // an errno value, when refusal is error
     std::uintmax_t size = 0; // in bytes, as the file stood when opened
@@ -83,6 +90,11 @@ std::string path_variable();
 // True for a file that the system may start as a program, by itself or through the loader
 // it needs here (on Linux an executable, or a Windows program, executable or not).
 bool is_program_file(Path const& path);
+
+// What stands at a path, to say why it is no program: nothing, a file, a folder, a pipe (FIFO),
+// a symbolic link to nothing (told on POSIX systems only), or another kind of thing (a device, a socket).
+enum class PathKind { nothing, file, folder, pipe, dangling_link, other };
+PathKind path_kind(Path const& path);
 
 // How a found program file is started: itself, or through the loader it needs here
 // (a Windows program through wine, an executable in an absolute folder of `folders`).

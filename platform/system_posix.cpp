@@ -116,10 +116,10 @@ OpenedFile open_regular_file(Path const& path)
     int const flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return refuse(Refusal::error);
-    std::FILE* file = fdopen(fd, "rb");
-    if (file == nullptr)
+    FileHandle file(fdopen(fd, "rb"));
+    if (!file)
         return refuse(Refusal::error);
-    return { file, Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
+    return { std::move(file), Refusal::none, 0, static_cast<std::uintmax_t>(opened.st_size) };
 }
 
 std::vector<Path> search_folders(std::string_view path_variable)
@@ -162,6 +162,21 @@ bool is_folder(Path const& path)
 {
     std::error_code ec;
     return std::filesystem::is_directory(path.native(), ec);
+}
+
+PathKind path_kind(Path const& path)
+{
+    struct stat link { };
+    if (lstat(path.c_str(), &link) != 0)
+        return PathKind::nothing;
+    struct stat named { };
+    if (stat(path.c_str(), &named) != 0)
+        return S_ISLNK(link.st_mode) && errno == ENOENT ? PathKind::dangling_link : PathKind::other;
+    if (S_ISREG(named.st_mode))
+        return PathKind::file;
+    if (S_ISDIR(named.st_mode))
+        return PathKind::folder;
+    return S_ISFIFO(named.st_mode) ? PathKind::pipe : PathKind::other;
 }
 
 bool is_program_file(Path const& path)

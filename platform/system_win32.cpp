@@ -95,20 +95,18 @@ Language user_language()
 
 OpenedFile open_regular_file(Path const& path)
 {
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-    if (file == nullptr) {
+    FileHandle file(_wfopen(path.c_str(), L"rb"));
+    if (!file) {
         // The C library knows no loop of links and says EINVAL: named as the POSIX build names it.
         bool const loop = _doserrno == ERROR_CANT_RESOLVE_FILENAME;
         return { nullptr, OpenedFile::Refusal::error, loop ? ELOOP : errno, 0 };
     }
     // A pipe or a device (Wine shows a Unix FIFO as a pipe) is no file on a disk.
-    auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())));
     LARGE_INTEGER size {};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
-        std::fclose(file);
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size))
         return { nullptr, OpenedFile::Refusal::not_regular, 0, 0 };
-    }
-    return { file, OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(size.QuadPart) };
+    return { std::move(file), OpenedFile::Refusal::none, 0, static_cast<std::uintmax_t>(size.QuadPart) };
 }
 
 std::vector<FixedFolder> fixed_folders()
@@ -143,18 +141,24 @@ std::vector<Path> search_folders(std::string_view path_variable)
     std::vector<Path> folders;
     for (auto const& fixed : fixed_folders())
         folders.push_back(fixed.folder);
-    while (!path_variable.empty()) {
-        auto const semicolon = path_variable.find(';');
-        auto entry = path_variable.substr(0, semicolon);
-        // An entry may be quoted, as when it holds a semicolon itself.
-        if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"')
-            entry = entry.substr(1, entry.size() - 2);
+    // A semicolon between double quotes belongs to its entry, and the quotes to no folder name:
+    // they are taken off as the entry is read, before it is split from the next one.
+    std::string entry;
+    bool quoted = false;
+    auto const add = [&] {
         if (!entry.empty())
             folders.push_back(path_from_utf8(entry));
-        if (semicolon == std::string_view::npos)
-            break;
-        path_variable.remove_prefix(semicolon + 1);
+        entry.clear();
+    };
+    for (char const c : path_variable) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            add();
+        else
+            entry += c;
     }
+    add();
     return folders;
 }
 
@@ -200,6 +204,16 @@ bool is_folder(Path const& path)
 {
     DWORD const attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+PathKind path_kind(Path const& path)
+{
+    // A link is followed, as a program would be started through it; one to nothing is no thing here.
+    // Anything else than a folder is a file to Windows: a pipe or a device has no name in a folder.
+    DWORD const attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::nothing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::folder : PathKind::file;
 }
 
 bool is_program_file(Path const& path)

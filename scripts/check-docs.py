@@ -7,6 +7,11 @@ check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual page: eve
 check-docs.py windows ZIP       the readme.txt inside the Windows zip: its encoding, and every
                                 file, folder, path, label and figure it names, against the zip,
                                 the installer and the program's sources
+check-docs.py guide TOOL        the guide to writing one's own news, in every document that holds it:
+                                each example is a data set of docs/guide, shown whole, that TOOL
+                                (guide_example: the program's loader and composer) loads, or refuses
+                                with the message the guide quotes after it; the headlines it shows
+                                are ones the example gives
 
 Each wrong mention is printed as FILE:LINE: what is wrong; the status is 1 if there is any.
 """
@@ -29,7 +34,10 @@ NSIS_JAPANESE = Path("/usr/share/nsis/Contrib/Language files/Japanese.nlf")
 USER_FOLDERS = ("~/.local/share/applications", "~/.config/autostart", "~/my-news")
 # Labels of Windows itself (Settings, Explorer, Notepad) that no file here can confirm.
 WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストールされているアプリ", "プログラムから開く", "メモ帳",
-                  "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール"}
+                  "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール", "OK",
+                  # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
+                  "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
+                  "全般", "許可する"}
 SHELL_BUILTINS = {"cd"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
@@ -93,6 +101,27 @@ def japanese_labels():
     else:
         problem(NSIS_JAPANESE, "missing (Debian's nsis package): NSIS's Japanese labels cannot be checked")
     return [re.sub(r"\(&.\)", "", t) for t in texts] + [product]
+
+
+HALF_WIDTH_KATAKANA = re.compile("[\uff61-\uff9f]+")
+
+
+def setup_labels_full_width():
+    """The Japanese setup shows no half-width katakana: none in its own texts, and each of NSIS's
+    own Japanese strings that has some is replaced by one of the setup's (LangString ^Name)."""
+    installer = INSTALLER.read_text()
+    for number, line in enumerate(installer.splitlines(), 1):
+        if "${LANG_JAPANESE}" in line and (found := HALF_WIDTH_KATAKANA.search(line)):
+            problem(f"{INSTALLER}:{number}", f"half-width katakana 「{found[0]}」 in a Japanese text of the setup")
+    if not NSIS_JAPANESE.exists():
+        return
+    stock = NSIS_JAPANESE.read_text(encoding="utf-8-sig").splitlines()
+    for name, text in zip(stock, stock[1:]):
+        if name.startswith("# ^") and HALF_WIDTH_KATAKANA.search(text):
+            key = name[2:].strip()
+            if not re.search(rf'^LangString \{key} \$\{{LANG_JAPANESE\}} "', installer, re.M):
+                problem(INSTALLER, f"NSIS's Japanese {key} is 「{text}」, in half-width katakana, and the setup "
+                                   f"does not replace it (LangString {key} ${{LANG_JAPANESE}})")
 
 
 def build_output(where, name):
@@ -189,6 +218,7 @@ def command(where, line, installed):
 
 def markdown(file, installed):
     text = (ROOT / file).read_text()
+    headings = {line.lstrip("#").strip() for line in text.splitlines() if line.startswith("#")}
     fence = None
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{file}:{number}"
@@ -212,18 +242,37 @@ def markdown(file, installed):
             else:
                 path(where, span, installed, set())
         for label in re.findall(r"「([^」]+)」", line):
-            quoted_label(where, label)
+            quoted_label(where, label, headings)
 
 
 LABELS = None
 
 
-def quoted_label(where, label):
+QUOTED = None
+
+
+def quoted_texts():
+    """Texts a document may quote beside labels: the guide's data and headlines, and the program's
+    Japanese messages."""
+    global QUOTED
+    if QUOTED is None:
+        guide_data = [p.read_text(encoding="utf-8") for p in sorted((ROOT / "docs" / "guide").rglob("*"))
+                      if p.suffix in (".sys", ".txt")]
+        catalog = (ROOT / "po" / "ja.po").read_text(encoding="utf-8")
+        messages = ["".join(re.findall(r'"(.*)"', m)) for m in re.findall(r'^msgstr ((?:".*"\n?)+)', catalog, re.M)]
+        QUOTED = guide_data + messages
+    return QUOTED
+
+
+def quoted_label(where, label, headings=()):
     global LABELS
     if LABELS is None:
         LABELS = japanese_labels()
-    if label not in WINDOWS_LABELS and not any(label in text for text in LABELS):
-        problem(where, f"「{label}」: no such label in the setup, NSIS's Japanese texts or Windows' own")
+    if label in WINDOWS_LABELS or label in headings or any(label in text for text in LABELS):
+        return
+    if not any(label in text for text in quoted_texts()):
+        problem(where, f"「{label}」: no such label in the setup, NSIS's Japanese texts or Windows' own, "
+                       "nor a text of the guide's examples or the program's messages")
 
 
 def manual_page(file, installed):
@@ -240,6 +289,24 @@ def manual_page(file, installed):
                         path(f"{file}:{number}", token.strip('"'), installed, set())
 
 
+def sample_utf8_figure(file):
+    """The help's count of the sample's lines with bytes beyond ASCII, none of them valid UTF-8, recounted."""
+    lines = [line for p in sorted((ROOT / "sample").glob("*.sys")) for line in p.read_bytes().splitlines()
+             if any(b >= 0x80 for b in line)]
+    valid = 0
+    for line in lines:
+        try:
+            line.decode("utf-8")
+            valid += 1
+        except UnicodeDecodeError:
+            pass
+    text = (ROOT / file).read_text()
+    for found in re.finditer(r"(\d+) (?:lines\s+with bytes beyond ASCII|行のうち)", text):
+        where = f"{file}:{text.count(chr(10), 0, found.start()) + 1}"
+        if int(found[1]) != len(lines) or valid:
+            problem(where, f"the sample has {len(lines)} lines with bytes beyond ASCII, {valid} of them valid UTF-8")
+
+
 def tree(build):
     with tempfile.TemporaryDirectory(prefix="mofunews-docs-") as scratch:
         installed = Path(scratch)
@@ -247,7 +314,9 @@ def tree(build):
                        capture_output=True)
         for file in ("README.ja.md", "README.md"):
             markdown(file, installed)
+            sample_utf8_figure(file)
         manual_page("packaging/mofunews.6", installed)
+        manual_page("packaging/mofunews.ja.6", installed)
 
 
 def windows(zip_path):
@@ -266,6 +335,9 @@ def windows(zip_path):
     if re.search(rb"(?<!\r)\n", raw):
         problem(where, "a line ends in LF alone: Notepad before Windows 10 1809 shows it as one line")
     text = raw.decode("utf-8-sig")
+    setup_labels_full_width()
+    # The readme's own headings, which it refers to by name.
+    headings = {line[1:].strip() for line in text.splitlines() if line.startswith(("■", "□"))}
     companion = constant(r'companion_program = "([^"]+)"')
     words = constant(r"words_per_list = (\d+);")
     installer = INSTALLER.read_text()
@@ -298,13 +370,112 @@ def windows(zip_path):
                 if label not in (ROOT / "assets" / "launch.svg").read_text():
                     problem(at, f"「{label}」: not what the launch button shows")
                 continue
-            quoted_label(at, label)
+            quoted_label(at, label, headings)
+
+
+GUIDE = ROOT / "docs" / "guide"
+# The documents that hold the guide, and the language of the messages each quotes.
+GUIDE_DOCUMENTS = {"README.md": "en", "README.ja.md": "ja", "packaging/windows/readme.txt": "ja",
+                   "packaging/mofunews.6": "en", "packaging/mofunews.ja.6": "ja"}
+# The worked example, and the mistakes the guide shows: each a template file put in place of the example's.
+EXAMPLE = "example"
+MISTAKES = ("one-part-too-many", "full-width-digit", "comma-at-line-end")
+# A line of a word list or template file as the guide shows one: a count and the fields after it, or the closing 0.
+DATA_LINE = re.compile(r"^[-0-9０-９]+(,.*)?$")
+
+
+def guide_lines(document):
+    """The document's lines as a reader sees their text: indentation gone, roff's escapes undone."""
+    text = (ROOT / document).read_text(encoding="utf-8-sig")
+    lines = [line.strip() for line in text.splitlines()]
+    if document.endswith(".6"):
+        lines = [re.sub(r"\\f[BIRP]", "", line).replace("\\-", "-").replace("\\e", "\\") for line in lines]
+    return lines
+
+
+def guide_files(name):
+    """The data set `name` of docs/guide: the example's five files, with its own in their place."""
+    files = {path.name: path.read_text(encoding="utf-8") for path in sorted((GUIDE / EXAMPLE).glob("*.sys"))}
+    files.update({path.name: path.read_text(encoding="utf-8") for path in sorted((GUIDE / name).glob("*.sys"))})
+    return files
+
+
+def run_guide_example(tool, name, language, scratch):
+    """What the program makes of data set `name`, saved as a Notepad user saves it: Shift-JIS, CR LF."""
+    folder = Path(scratch) / name
+    folder.mkdir(exist_ok=True)
+    for file, text in guide_files(name).items():
+        (folder / file).write_bytes(text.replace("\n", "\r\n").encode("cp932"))
+    result = subprocess.run([tool, language, str(folder)], capture_output=True, text=True, timeout=60)
+    if result.returncode not in (0, 1):
+        raise SystemExit(f"{tool} {language} {folder} failed with {result.returncode}: {result.stderr}")
+    return result.returncode, result.stdout.rstrip("\n")
+
+
+def find_block(lines, block):
+    """Where the lines of `block` stand one after another in `lines`: the index of the first, or None."""
+    for n in range(len(lines) - len(block) + 1):
+        if lines[n:n + len(block)] == block:
+            return n
+    return None
+
+
+def guide(tool):
+    with tempfile.TemporaryDirectory(prefix="mofunews-guide-") as scratch:
+        outcomes = {(name, language): run_guide_example(tool, name, language, scratch)
+                    for name in (EXAMPLE, *MISTAKES) for language in ("ja", "en")}
+    status, headlines = outcomes[(EXAMPLE, "ja")]
+    if status != 0:
+        problem(GUIDE / EXAMPLE, f"the loader refuses the worked example: {headlines}")
+    shown = (GUIDE / EXAMPLE / "headlines.txt").read_text(encoding="utf-8").splitlines()
+    given = {line.split(": ", 1)[1] for line in headlines.splitlines() if ": " in line}
+    for headline in shown:
+        if headline not in given:
+            problem(GUIDE / EXAMPLE / "headlines.txt", f"「{headline}」: not a headline the example gives")
+    for name in MISTAKES:
+        if outcomes[(name, "ja")][0] != 1:
+            problem(GUIDE / name, "the loader accepts this mistake")
+
+    for document, language in GUIDE_DOCUMENTS.items():
+        if not (ROOT / document).exists():
+            problem(document, "missing: it holds the guide")
+            continue
+        lines = guide_lines(document)
+        blocks = []  # (first line, last line + 1, data set)
+        for name in (EXAMPLE, *MISTAKES):
+            for file, text in guide_files(name).items():
+                if name != EXAMPLE and not (GUIDE / name / file).exists():
+                    continue
+                block = text.splitlines()
+                at = find_block(lines, block)
+                if at is None:
+                    problem(document, f"does not show {file} of docs/guide/{name} as it is:\n    " + "\n    ".join(block))
+                else:
+                    blocks.append((at, at + len(block), name))
+        blocks.sort()
+        inside = {n for start, end, _ in blocks for n in range(start, end)}
+        for n, line in enumerate(lines):
+            if DATA_LINE.match(line) and "," in line and n not in inside:
+                problem(f"{document}:{n + 1}", f"an example that is no data set of docs/guide: {line}")
+        for headline in shown:
+            if not any(headline in line for line in lines):
+                problem(document, f"does not show the example's headline 「{headline}」")
+        for index, (start, end, name) in enumerate(blocks):
+            if name == EXAMPLE:
+                continue
+            message = outcomes[(name, language)][1]
+            # The message the program gives stands after the mistake, before the next example.
+            following = lines[end:blocks[index + 1][0] if index + 1 < len(blocks) else len(lines)]
+            if not any(message in line for line in following):
+                problem(f"{document}:{end + 1}", f"the mistake of docs/guide/{name} is not followed by the message "
+                                                 f"the program gives:\n    {message}")
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("tree", "windows"):
+    modes = {"tree": tree, "windows": windows, "guide": guide}
+    if len(sys.argv) != 3 or sys.argv[1] not in modes:
         raise SystemExit(__doc__)
-    (tree if sys.argv[1] == "tree" else windows)(sys.argv[2])
+    modes[sys.argv[1]](sys.argv[2])
     for line in problems:
         print(line, file=sys.stderr)
     return 1 if problems else 0

@@ -16,7 +16,7 @@ test_packages=(
     xdotool python3 clang-format clang-tidy
     weston qt6-wayland
     desktop-file-utils appstream
-    lintian dex
+    lintian dex man-db groff-base
     dbus-daemon at-spi2-core python3-dbus
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip locales
 )

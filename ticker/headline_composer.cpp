@@ -11,13 +11,13 @@ std::string const& HeadlineComposer::compose(NewsData const& news, RandomSource&
     m_msg.clear();
     m_slot_used.fill(0);
 
-    auto const templates = checked_add<std::int16_t>(news.msg_num, 1, message_key("the template count"));
+    auto const templates = checked_add<std::int16_t>(news.msg_num(), 1, message_key("the template count"));
     auto const i = static_cast<std::int16_t>(std::floor(random.next() * static_cast<double>(templates)));
 
     // Counted up rather than to count - 1, so a terminating count of -32768 cannot overflow.
-    int const count = news.part_count.at(static_cast<std::size_t>(i));
+    int const count = news.part_count(static_cast<std::size_t>(i));
     for (int j = 0; j < count; ++j) {
-        auto const& p = news.parts.at(static_cast<std::size_t>(i)).at(static_cast<std::size_t>(j));
+        auto const& p = news.part(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
         m_msg += p.text;
         if (p.kind <= 0)
             continue;
@@ -30,8 +30,8 @@ std::string const& HeadlineComposer::compose(NewsData const& news, RandomSource&
             // floor(r * max) + 1 rather than floor(r * max + 1): the same index, except that
             // adding 1 before the floor can round an r just below 1 up past the last word.
             auto const n
-                = static_cast<std::int32_t>(std::floor(random.next() * static_cast<double>(news.word_max.at(k))) + 1.0);
-            m_slot_word.at(k).at(s) = news.words.at(k).at(static_cast<std::size_t>(n));
+                = static_cast<std::int32_t>(std::floor(random.next() * static_cast<double>(news.word_max(k))) + 1.0);
+            m_slot_word.at(k).at(s) = news.word(k, static_cast<std::size_t>(n));
             used = checked_add<std::int16_t>(used, 1, message_key("the words drawn for a list"));
         }
         m_msg += m_slot_word.at(k).at(s);

@@ -1,14 +1,11 @@
 #include "app/qt/accessibility.h"
 
+#include "app/accessible_model.h"
 #include "app/back.h"
 #include "app/qt/back_window.h"
-#include "core/messages.h"
+#include "app/qt/keyboard.h"
 
 #include <QAccessibleWidget>
-#include <QCoreApplication>
-#include <QMouseEvent>
-
-#include <array>
 
 namespace mofu {
 
@@ -16,126 +13,154 @@ namespace {
 
 QString text(std::string const& utf8) { return QString::fromStdString(utf8); }
 
-// The window shows its headline and its two buttons, in reading order.
-class WindowAccessible final : public QAccessibleWidget {
+QAccessible::Role role_of(accessible::Role role)
+{
+    switch (role) {
+    case accessible::Role::window:
+        return QAccessible::Window;
+    case accessible::Role::static_text:
+        return QAccessible::StaticText;
+    case accessible::Role::push_button:
+        return QAccessible::Button;
+    }
+    return QAccessible::NoRole;
+}
+
+QWidget* widget_of(BackWindow& window, accessible::Item item)
+{
+    switch (item) {
+    case accessible::Item::window:
+        return &window;
+    case accessible::Item::headline:
+        return window.label();
+    case accessible::Item::launch:
+        return window.control(Picture::launch_button);
+    case accessible::Item::close:
+        return window.control(Picture::close_button);
+    }
+    return nullptr;
+}
+
+// One item of the logic's accessible model, on the widget that shows it: what it is called,
+// where it lies and what pressing it does all come from the model.
+class ItemAccessible final : public QAccessibleWidget {
 public:
-    explicit WindowAccessible(BackWindow* window)
-        : QAccessibleWidget(window, QAccessible::Window)
+    ItemAccessible(QWidget* widget, BackWindow* window, accessible::Item item)
+        : QAccessibleWidget(widget, role_of(accessible::entry(item).role))
         , m_window(window)
-    {
-    }
-
-    int childCount() const override { return static_cast<int>(parts().size()); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        auto const all = parts();
-        if (index < 0 || index >= static_cast<int>(all.size()))
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(all[static_cast<std::size_t>(index)]);
-    }
-
-    int indexOfChild(QAccessibleInterface const* child) const override
-    {
-        auto const all = parts();
-        for (std::size_t n = 0; n < all.size(); ++n)
-            if (child != nullptr && child->object() == all[n])
-                return static_cast<int>(n);
-        return -1;
-    }
-
-private:
-    std::array<QWidget*, 3> parts() const
-    {
-        return { m_window->label(), m_window->control(Picture::launch_button),
-            m_window->control(Picture::close_button) };
-    }
-
-    BackWindow* m_window;
-};
-
-// A picture button: pressed as the mouse presses it, so it acts exactly as a click does.
-class ButtonAccessible final : public QAccessibleWidget {
-public:
-    explicit ButtonAccessible(QWidget* button)
-        : QAccessibleWidget(button, QAccessible::Button)
-    {
-    }
-
-    QStringList actionNames() const override { return { pressAction() }; }
-
-    void doAction(QString const& action) override
-    {
-        if (action != pressAction())
-            return;
-        QPointF const centre = QRectF(widget()->rect()).center();
-        QPointF const global = widget()->mapToGlobal(centre);
-        for (auto const type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            QMouseEvent event(type, centre, global, Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(widget(), &event);
-        }
-    }
-
-    QStringList keyBindingsForAction(QString const& /*action*/) const override { return {}; }
-};
-
-// Set on the label by the first announced headline.
-char const* const headline_announced = "mofunews_headline_announced";
-
-// The headline reads as the text the label shows; before the first one, as nothing: the
-// placeholder caption is never on view, and a reader would otherwise recite it twelve times.
-class HeadlineAccessible final : public QAccessibleWidget {
-public:
-    explicit HeadlineAccessible(TickerLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
+        , m_item(item)
     {
     }
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name)
-            return widget()->property(headline_announced).toBool()
-                ? static_cast<TickerLabel const*>(widget())->caption()
-                : QString();
-        return QAccessibleWidget::text(kind);
+        switch (kind) {
+        case QAccessible::Name:
+            return mofu::text(accessible::name(m_item, m_window->back(), m_window->windowTitle().toStdString()));
+        case QAccessible::Description:
+            return mofu::text(accessible::description(m_item));
+        default:
+            return QAccessibleWidget::text(kind);
+        }
     }
+
+    QRect rect() const override
+    {
+        QRect const place = pixel_rect(accessible::entry(m_item).place);
+        return QRect(m_window->mapToGlobal(place.topLeft()), place.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = accessible::covered(m_item, m_window->back());
+        if (accessible::entry(m_item).role == accessible::Role::push_button) {
+            state.focusable = true;
+            state.focused = keyboard_focus(*m_window) == m_item;
+        }
+        return state;
+    }
+
+    int childCount() const override
+    {
+        return m_item == accessible::Item::window ? static_cast<int>(accessible::child_count) : 0;
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (m_item != accessible::Item::window || index < 0 || index >= childCount())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(
+            widget_of(*m_window, accessible::child(static_cast<std::size_t>(index))));
+    }
+
+    int indexOfChild(QAccessibleInterface const* child) const override
+    {
+        for (int n = 0; n < childCount(); ++n)
+            if (child != nullptr
+                && child->object() == widget_of(*m_window, accessible::child(static_cast<std::size_t>(n))))
+                return n;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        if (m_item != accessible::Item::window)
+            return nullptr;
+        QPoint const at = m_window->mapFromGlobal(QPoint(x, y));
+        auto const twips = static_cast<float>(geometry::twips_per_pixel);
+        accessible::Item const found
+            = accessible::item_at(static_cast<float>(at.x()) * twips, static_cast<float>(at.y()) * twips);
+        return found == accessible::Item::window ? nullptr
+                                                 : QAccessible::queryAccessibleInterface(widget_of(*m_window, found));
+    }
+
+    QStringList actionNames() const override
+    {
+        return accessible::entry(m_item).action != nullptr ? QStringList { pressAction() } : QStringList {};
+    }
+
+    QString localizedActionName(QString const& action) const override
+    {
+        return action == pressAction() ? mofu::text(accessible::default_action(m_item)) : QString();
+    }
+
+    void doAction(QString const& action) override
+    {
+        if (action == pressAction())
+            m_window->dispatch([this] { accessible::press(m_item, m_window->back()); });
+    }
+
+    QStringList keyBindingsForAction(QString const& /*action*/) const override { return {}; }
+
+private:
+    BackWindow* m_window;
+    accessible::Item m_item;
 };
 
 QAccessibleInterface* interface_for(QString const& /*class_name*/, QObject* object)
 {
     // The controls declare no meta-object of their own, so they are told apart by type.
     if (auto* window = dynamic_cast<BackWindow*>(object))
-        return new WindowAccessible(window);
-    if (auto* label = dynamic_cast<TickerLabel*>(object))
-        return new HeadlineAccessible(label);
-    if (auto* picture = dynamic_cast<PictureControl*>(object)) {
-        if (picture->picture() == Picture::launch_button || picture->picture() == Picture::close_button)
-            return new ButtonAccessible(picture);
-        return new QAccessibleWidget(picture, QAccessible::Graphic);
-    }
-    return nullptr;
+        return new ItemAccessible(window, window, accessible::Item::window);
+    auto* widget = qobject_cast<QWidget*>(object);
+    auto* window = widget != nullptr ? dynamic_cast<BackWindow*>(widget->parentWidget()) : nullptr;
+    if (window == nullptr)
+        return nullptr;
+    for (std::size_t n = 0; n < accessible::child_count; ++n)
+        if (widget == widget_of(*window, accessible::child(n)))
+            return new ItemAccessible(widget, window, accessible::child(n));
+    // The other pictures are decoration.
+    return new QAccessibleWidget(widget, QAccessible::Graphic);
 }
 
 }
 
-void describe_for_accessibility(BackWindow& window)
+void describe_for_accessibility(BackWindow& /*window*/) { QAccessible::installFactory(interface_for); }
+
+void announce_headline(BackWindow& window)
 {
-    QAccessible::installFactory(interface_for);
-    window.setAccessibleName(window.windowTitle());
-    window.setAccessibleDescription(text(message("nonsense news headlines read out by a cat")));
-    auto* launch = window.control(Picture::launch_button);
-    launch->setAccessibleName(text(message("Launch")));
-    launch->setAccessibleDescription(text(message("starts {1} and closes the ticker", { Back::companion_program })));
-    auto* close = window.control(Picture::close_button);
-    close->setAccessibleName(text(message("Close")));
-    close->setAccessibleDescription(text(message("closes the ticker")));
-}
-
-void announce_headline(TickerLabel& label)
-{
-    label.setProperty(headline_announced, true);
-    QAccessibleEvent changed(&label, QAccessible::NameChanged);
+    QAccessibleEvent changed(window.label(), QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
 

@@ -3,15 +3,13 @@
 namespace mofu {
 
 class BackWindow;
-class TickerLabel;
 
-// Tells assistive technology what the window holds: the window by its title, the
-// launch and close buttons as push buttons that can be pressed, and the headline
-// as text that changes with each compose. The pictures are decoration and stay
-// out of the tree. Names come from the message catalog, in the user's language.
+// Presents the logic's accessible model to assistive technology: the window by its title,
+// the headline as static text and the two buttons as push buttons that can be pressed,
+// each named, placed and pressed as the model says. The other pictures are decoration.
 void describe_for_accessibility(BackWindow& window);
 
 // Tells a screen reader that the headline it reads has changed.
-void announce_headline(TickerLabel& label);
+void announce_headline(BackWindow& window);
 
 }

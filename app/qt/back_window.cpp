@@ -2,6 +2,10 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#include "app/qt/keyboard.h"
+#ifdef MOFUNEWS_WITH_DBUS
+#include "app/qt/screen_saver_watch.h"
+#endif
 #include "app/qt/window_system.h"
 #include "app/title.h"
 #include "core/failure.h"
@@ -82,6 +86,8 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
 
     m_back = std::make_unique<Back>(*this, random, std::move(data_folder));
     describe_for_accessibility(*this);
+    new KeyboardAccess(*this); // owned by the window
+    watch_screen_saver();
 }
 
 BackWindow::~BackWindow() = default;
@@ -112,19 +118,46 @@ void BackWindow::show_window()
 
 void BackWindow::set_timer_interval(int milliseconds)
 {
-    if (milliseconds > 0)
-        m_timer.start(milliseconds);
-    else
+    m_ticking.ask(milliseconds);
+    m_timer.stop();
+    run_timer();
+}
+
+void BackWindow::note_exposure()
+{
+    m_ticking.set(Unseen::hidden, windowHandle() == nullptr || !windowHandle()->isExposed());
+    run_timer();
+}
+
+void BackWindow::watch_screen_saver()
+{
+#ifdef MOFUNEWS_WITH_DBUS
+    new ScreenSaverWatch(
+        [this](bool active) {
+            dispatch([&] {
+                m_ticking.set(Unseen::locked, active);
+                run_timer();
+            });
+        },
+        this);
+#endif
+}
+
+void BackWindow::run_timer()
+{
+    int const milliseconds = m_ticking.interval();
+    if (milliseconds <= 0)
         m_timer.stop();
+    // Every expose of a part of the window comes here: a running timer is left to run.
+    else if (!m_timer.isActive())
+        m_timer.start(milliseconds);
 }
 
 void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
 
-void BackWindow::set_caption(std::string const& text)
-{
-    m_label->set_caption(QString::fromStdString(text));
-    announce_headline(*m_label);
-}
+void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+
+void BackWindow::announce_headline() { mofu::announce_headline(*this); }
 
 void BackWindow::set_label_left(float twips)
 {
@@ -171,6 +204,8 @@ void BackWindow::end()
 
 bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        note_exposure();
     // After a move by the compositor, whatever the window hears first from the
     // pointer (enter, move, press or the release) means the move is over.
     if (m_system_move && watched == windowHandle()) {

@@ -7,6 +7,7 @@
 #include "app/qt/button_positions.h"
 #include "app/qt/picture_control.h"
 #include "app/qt/ticker_label.h"
+#include "app/ticking.h"
 #include "app/toolkit.h"
 
 #include <QTimer>
@@ -41,6 +42,7 @@ public:
     void set_timer_interval(int milliseconds) override;
     void set_visible(Picture picture, bool visible) override;
     void set_caption(std::string const& text) override;
+    void announce_headline() override;
     void set_label_left(float twips) override;
     [[nodiscard]] float label_left() const override;
     [[nodiscard]] float label_width() const override;
@@ -59,11 +61,16 @@ private:
     void render_artwork();
     void mouse_event(Picture control, QEvent* event);
     void end_system_move();
+    // Ticking pauses while the window is not exposed (unmapped, minimised) and resumes where it stood.
+    void note_exposure();
+    void watch_screen_saver();
+    void run_timer();
 
     Dispatcher m_dispatcher;
     std::array<PictureControl*, picture_count> m_pictures {};
     TickerLabel* m_label = nullptr;
     QTimer m_timer;
+    Ticking m_ticking;
     std::unique_ptr<Back> m_back;
     qreal m_artwork_ratio = 0; // the pixel ratio the pictures are rendered for
     bool const m_compositor_moves; // native Wayland: the compositor moves the window

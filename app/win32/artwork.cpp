@@ -1,5 +1,6 @@
 #include "app/win32/artwork.h"
 
+#include "app/win32/resample.h"
 #include "app/win32/wide.h"
 
 #include "core/failure.h"
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace mofu::win32 {
@@ -46,15 +48,19 @@ void check(HRESULT result, std::string const& resource, char const* step)
     }
 }
 
-// Halfway between two, the larger: pictures made smaller stay sharper than pictures stretched.
-int nearest_scale_index(double ratio)
+// The shipped scale at or next above the ratio, the largest beyond them: pictures made smaller
+// from a larger set stay sharper than pictures made larger.
+int scale_index_for(double ratio)
 {
-    std::size_t best = 0;
-    for (std::size_t n = 1; n < scale_percents.size(); ++n)
-        if (std::abs(scale_percents[n] / 100.0 - ratio) <= std::abs(scale_percents[best] / 100.0 - ratio))
-            best = n;
-    return static_cast<int>(best);
+    for (std::size_t n = 0; n < scale_percents.size(); ++n)
+        if (scale_percents[n] / 100.0 >= ratio - 1e-6)
+            return static_cast<int>(n);
+    return static_cast<int>(scale_percents.size()) - 1;
 }
+
+// Where each drawing shows, in the order of artwork::Drawing; the background marks the whole window.
+constexpr std::array<Picture, artwork::drawing_count> drawing_places { Picture::background, Picture::background,
+    Picture::launch_button, Picture::launch_pressed, Picture::close_button, Picture::close_pressed };
 
 }
 
@@ -67,8 +73,11 @@ RECT device_rect(geometry::Rect const& twips, double ratio)
 
 Artwork::Artwork(double ratio)
 {
-    int const scale_index = nearest_scale_index(ratio);
-    m_scale = scale_percents[static_cast<std::size_t>(scale_index)] / 100.0;
+    int const scale_index = scale_index_for(ratio);
+    double const shipped = scale_percents[static_cast<std::size_t>(scale_index)] / 100.0;
+    // Between the shipped scales, every picture is made the size it shows at, by averaging.
+    bool const resampled = std::abs(shipped - ratio) > 1e-6;
+    m_scale = resampled ? ratio : shipped;
 
     Com<IWICImagingFactory> factory;
     check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(factory.put())),
@@ -101,6 +110,18 @@ Artwork::Artwork(double ratio)
         UINT width = 0;
         UINT height = 0;
         check(converter->GetSize(&width, &height), id, "its size");
+        Pixels pixels { static_cast<int>(width), static_cast<int>(height),
+            std::vector<std::uint8_t>(std::size_t { width } * height * 4) };
+        UINT const stride = width * 4;
+        check(converter->CopyPixels(nullptr, stride, stride * height, pixels.bytes.data()), id, "its pixels");
+        if (resampled) {
+            Picture const place = drawing_places[art];
+            RECT const shown
+                = device_rect(place == Picture::background ? geometry::window : geometry::picture_rect(place), ratio);
+            pixels = resample(pixels, shown.right - shown.left, shown.bottom - shown.top);
+            width = static_cast<UINT>(pixels.width);
+            height = static_cast<UINT>(pixels.height);
+        }
 
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -114,8 +135,7 @@ Artwork::Artwork(double ratio)
         target.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (target.bitmap == nullptr)
             check(E_OUTOFMEMORY, id, "its bitmap");
-        UINT const stride = width * 4;
-        check(converter->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits)), id, "its pixels");
+        std::memcpy(bits, pixels.bytes.data(), pixels.bytes.size());
         target.dc = CreateCompatibleDC(nullptr);
         target.before = SelectObject(target.dc, target.bitmap);
         target.width = static_cast<int>(width);
@@ -144,7 +164,9 @@ void Artwork::draw(HDC target, Picture picture, double ratio) const
     auto const blend_in = [&](artwork::Drawing drawing, bool cut) {
         Bitmap const& art = m_art[static_cast<std::size_t>(drawing)];
         RECT const from = cut ? device_rect(place, m_scale) : RECT { 0, 0, art.width, art.height };
-        AlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
+        // gdi32's own entry: msimg32, which also exports it, is no known DLL and is looked for beside the program
+        // first.
+        GdiAlphaBlend(target, to.left, to.top, to.right - to.left, to.bottom - to.top, art.dc, from.left, from.top,
             from.right - from.left, from.bottom - from.top, blend);
     };
     blend_in(source.drawing, source.cut);

@@ -1,10 +1,10 @@
 #include "app/win32/back_window.h"
 
 #include "app/geometry.h"
-#include "app/placement.h"
 #include "app/text_colour.h"
 #include "app/text_row.h"
 #include "app/title.h"
+#include "app/win32/desktop_place.h"
 #include "app/win32/failure_report.h"
 #include "app/win32/wide.h"
 #include "core/failure.h"
@@ -23,6 +23,9 @@ namespace {
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 #endif
+
+// ERROR_ELEVATION_REQUIRED, which mingw-w64 10's headers lack.
+constexpr DWORD error_elevation_required = 740;
 
 constexpr wchar_t const* window_class = L"mofunews.back";
 constexpr double twips_per_inch = 1440.0;
@@ -111,6 +114,22 @@ bool raise_timer_resolution(bool raise)
     return period != nullptr && period(1) == 0; // TIMERR_NOERROR
 }
 
+// The effective DPI of the monitor the window is on; 0 where shcore does not say.
+UINT monitor_dpi(HWND window)
+{
+    static auto const per_monitor = [] {
+        HMODULE const shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return reinterpret_cast<HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*)>(
+            shcore != nullptr ? reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")) : nullptr);
+    }();
+    UINT x = 0;
+    UINT y = 0;
+    // 0: MDT_EFFECTIVE_DPI, the one the window is drawn at.
+    if (per_monitor == nullptr || FAILED(per_monitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), 0, &x, &y)))
+        return 0;
+    return x;
+}
+
 // The window's DPI where Windows knows it per window (10 1607 and later), the system's before.
 UINT window_dpi(HWND window)
 {
@@ -118,13 +137,14 @@ UINT window_dpi(HWND window)
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (per_window != nullptr)
         return per_window(window);
+    // Windows 10 1507 and 1511: the monitor's DPI from shcore (8.1 and later), taken from the system folder.
+    if (UINT const dpi = monitor_dpi(window); dpi != 0)
+        return dpi;
     HDC const screen = GetDC(nullptr);
     int const dpi = GetDeviceCaps(screen, LOGPIXELSX);
     ReleaseDC(nullptr, screen);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
-
-placement::Box box_of(RECT const& rect) { return { rect.left, rect.top, rect.right, rect.bottom }; }
 
 }
 
@@ -152,42 +172,36 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 
     m_timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
     if (m_timer == nullptr) {
-        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so ask for 1 ms.
-        // winmm is loaded only here, so newer systems do not pay for it at start-up.
-        m_coarse_timer = raise_timer_resolution(true);
+        // Before Windows 10 1803: a plain timer keeps the system's tick (15.6 ms by default), so 1 ms is asked
+        // for while it runs (run_timer). winmm is loaded only then, so newer systems never pay for it.
+        m_coarse_timer = true;
         m_timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     }
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
+    m_session_watch = std::make_unique<SessionWatch>(m_window);
 
     for (auto const& place : geometry::pictures)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
     m_caption = wide(geometry::placeholder_caption());
     set_dpi(window_dpi(m_window));
-    // The desktop's default place for a new window, moved the least to lie wholly in the primary
-    // monitor's work area: a taskbar at the top or the left would otherwise cover the title strip.
-    RECT start {};
-    GetWindowRect(m_window, &start);
+    // The desktop's default place for a new window, moved the least to lie wholly in its monitor's work
+    // area (a taskbar at the top or the left would otherwise cover the title strip), beside another copy.
     RECT const scaled = device_rect(geometry::window, ratio());
-    start.right = start.left + scaled.right;
-    start.bottom = start.top + scaled.bottom;
-    MONITORINFO monitor {};
-    monitor.cbSize = sizeof monitor;
-    placement::Box placed = box_of(start);
-    if (GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &monitor) != FALSE)
-        placed = placement::inside(placed, box_of(monitor.rcWork));
-    SetWindowPos(m_window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
-        SWP_NOZORDER | SWP_NOACTIVATE);
+    POINT const start = opening_place({ scaled.right, scaled.bottom }, window_class, m_window);
+    SetWindowPos(m_window, nullptr, start.x, start.y, scaled.right, scaled.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_back = std::make_unique<Back>(*this, random);
+    serve_accessibility();
 }
 
 BackWindow::~BackWindow()
 {
+    m_session_watch.reset();
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
-    if (m_coarse_timer)
+    if (m_resolution_raised)
         raise_timer_resolution(false);
     if (m_window != nullptr)
         DestroyWindow(m_window);
@@ -278,16 +292,13 @@ void BackWindow::invalidate_device(RECT const& rect)
 
 Picture BackWindow::control_at(POINT device) const
 {
-    // Front to back among the visible pictures. Label1 lies behind all but the background
-    // and overlaps no control with a handler, so it never decides which one is hit.
-    for (auto place = geometry::pictures.rbegin(); place != geometry::pictures.rend(); ++place) {
-        if (!m_visible[static_cast<std::size_t>(place->picture)])
-            continue;
-        RECT const rect = device_rect(place->rect, ratio());
-        if (PtInRect(&rect, device) != FALSE)
-            return place->picture;
-    }
-    return Picture::background;
+    // Label1 lies behind all but the background and overlaps no control with a handler,
+    // so it never decides which one is hit.
+    return geometry::picture_at([this](Picture picture) { return m_visible[static_cast<std::size_t>(picture)]; },
+        [&](geometry::Rect const& place) {
+            RECT const rect = device_rect(place, ratio());
+            return PtInRect(&rect, device) != FALSE;
+        });
 }
 
 void BackWindow::paint(HDC target, RECT const& dirty)
@@ -324,6 +335,7 @@ void BackWindow::paint(HDC target, RECT const& dirty)
             m_artwork->draw(frame, geometry::pictures[n].picture, ratio());
     }
 
+    paint_focus(frame);
     SelectClipRgn(frame, nullptr);
     BitBlt(target, dirty.left, dirty.top, dirty.right - dirty.left, dirty.bottom - dirty.top, frame, dirty.left,
         dirty.top, SRCCOPY);
@@ -338,13 +350,34 @@ void BackWindow::show_window()
 
 void BackWindow::set_timer_interval(int milliseconds)
 {
+    m_ticking.ask(milliseconds);
+    run_timer();
+}
+
+void BackWindow::set_unseen(Unseen why, bool holds)
+{
+    int const before = m_ticking.interval();
+    m_ticking.set(why, holds);
+    if (m_ticking.interval() != before)
+        run_timer();
+}
+
+// The tick may come up to this late, so that Windows can wake for it together with other work;
+// the period stays exact, so the mean stays the asked interval.
+constexpr ULONG tolerable_delay_ms = 5;
+
+void BackWindow::run_timer()
+{
+    int const milliseconds = m_ticking.interval();
+    if (m_coarse_timer && m_resolution_raised != (milliseconds > 0))
+        m_resolution_raised = raise_timer_resolution(milliseconds > 0) ? milliseconds > 0 : m_resolution_raised;
     if (milliseconds <= 0) {
         CancelWaitableTimer(m_timer);
         return;
     }
     LARGE_INTEGER due;
     due.QuadPart = -10000LL * milliseconds; // relative, in 100 ns
-    if (SetWaitableTimer(m_timer, &due, milliseconds, nullptr, nullptr, FALSE) == FALSE)
+    if (SetWaitableTimerEx(m_timer, &due, milliseconds, nullptr, nullptr, nullptr, tolerable_delay_ms) == FALSE)
         throw Failure(message("cannot start the timer: {1}", { system_error_text(GetLastError()) }));
 }
 
@@ -369,6 +402,12 @@ void BackWindow::set_caption(std::string const& text)
     ReleaseDC(nullptr, screen);
     m_caption_width = extent.cx;
     invalidate_text(before);
+}
+
+void BackWindow::announce_headline()
+{
+    if (m_accessibility != nullptr)
+        m_accessibility->headline_renamed();
 }
 
 void BackWindow::set_label_left(float twips)
@@ -400,28 +439,30 @@ float BackWindow::window_left() const
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    return to_twips(rect.left);
+    return static_cast<float>(rect.left * twips_per_inch / move_dpi());
 }
 
 float BackWindow::window_top() const
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    return to_twips(rect.top);
+    return static_cast<float>(rect.top * twips_per_inch / move_dpi());
 }
 
 void BackWindow::set_window_left(float twips)
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    SetWindowPos(m_window, nullptr, to_device(twips), rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LONG const left = static_cast<LONG>(std::lround(std::clamp(twips * move_dpi() / twips_per_inch, -1.0e9, 1.0e9)));
+    SetWindowPos(m_window, nullptr, left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BackWindow::set_window_top(float twips)
 {
     RECT rect {};
     GetWindowRect(m_window, &rect);
-    SetWindowPos(m_window, nullptr, rect.left, to_device(twips), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LONG const top = static_cast<LONG>(std::lround(std::clamp(twips * move_dpi() / twips_per_inch, -1.0e9, 1.0e9)));
+    SetWindowPos(m_window, nullptr, rect.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void BackWindow::start_program(std::string const& name, platform::ProgramStart const& start)
@@ -437,6 +478,10 @@ void BackWindow::start_program(std::string const& name, platform::ProgramStart c
     if (CreateProcessW(
             program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)
         == FALSE) {
+        // Its manifest asks for administrator rights, which CreateProcess does not ask the user for.
+        if (GetLastError() == error_elevation_required)
+            throw Failure(message("cannot start the companion program \"{1}\" ({2}): it needs administrator rights",
+                { name, platform::utf8_of(start.program) }));
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): {3}",
             { name, platform::utf8_of(start.program),
                 system_error_text(GetLastError(), platform::utf8_of(start.program)) }));
@@ -498,6 +543,8 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
 
 LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
 {
+    if (LRESULT answer = 0; accessibility_message(message, wparam, lparam, answer))
+        return answer;
     // Where the pointer is now against where the window is now, so that a move
     // the window has just made cannot make the next one jump.
     auto const pointer = [this] {
@@ -515,6 +562,10 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
     if (int const button = released_button(message, wparam); button != 0) {
         mouse_event(message, button, wparam, pointer());
         return button >= mouse::x1 ? TRUE : 0;
+    }
+    if (auto const change = SessionWatch::change_of(message, wparam, lparam)) {
+        dispatch([&] { set_unseen(change->why, change->holds); });
+        return message == WM_POWERBROADCAST ? TRUE : 0;
     }
     switch (message) {
     case WM_MOUSEMOVE:
@@ -543,12 +594,52 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         dispatch([&] { change_dpi(HIWORD(wparam), suggested); });
         return 0;
     }
+    case WM_DISPLAYCHANGE:
+        keep_on_screen(m_window, device_rect(geometry::picture_rect(Picture::title_strip), ratio()));
+        return 0;
+    case WM_SETTINGCHANGE:
+        // A taskbar moved or grew: the work areas changed.
+        if (wparam == SPI_SETWORKAREA)
+            keep_on_screen(m_window, device_rect(geometry::picture_rect(Picture::title_strip), ratio()));
+        return DefWindowProcW(m_window, message, wparam, lparam);
     case WM_DESTROY:
         // Unloaded, or closed from outside (the session ends): the program ends with it.
         PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcW(m_window, message, wparam, lparam);
+    }
+}
+
+void BackWindow::serve_accessibility()
+{
+    m_accessibility = std::make_unique<Accessibility>(AccessibleHost {
+        [this] { return m_window; },
+        [this] { return m_dpi; },
+        [this]() -> Back& { return *m_back; },
+        [this](std::function<void()> const& handler) { dispatch(handler); },
+        [this] { return m_keyboard.focus(); },
+    });
+    m_accessibility->follow_screen_reader();
+    serve_keyboard();
+}
+
+bool BackWindow::accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer)
+{
+    if (m_accessibility == nullptr)
+        return false;
+    if (keyboard_message(message, wparam, lparam, answer))
+        return true;
+    switch (message) {
+    case WM_GETOBJECT:
+        answer = m_accessibility->get_object(wparam, lparam);
+        return true;
+    case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETSCREENREADER)
+            m_accessibility->follow_screen_reader();
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -564,12 +655,15 @@ void BackWindow::mouse_event(UINT message, int button, WPARAM keys, POINT at)
     float const Y = to_twips(at.y) + m_drag_shift_y;
     std::int16_t const Shift = shift_of(keys);
     Picture const over = control_at(at);
+    // X and Y are in this scale: so is the whole move they make, whatever happens on its way.
+    m_move_dpi = m_dpi;
     if (message == WM_MOUSEMOVE)
         dispatch([&] { m_back->mouse_move(over, buttons_of(keys), Shift, X, Y); });
     else if (pressed_button(message, keys) != 0)
         dispatch([&] { m_back->mouse_down(over, button, buttons_of(keys), Shift, X, Y); });
     else
         dispatch([&] { m_back->mouse_up(over, button, Shift, X, Y); });
+    m_move_dpi = 0;
     // The mouse stays the window's from the first press until every button is up.
     if (m_window == nullptr)
         return;

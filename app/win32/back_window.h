@@ -2,10 +2,14 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/keyboard_mode.h"
 #include "app/label_edge.h"
+#include "app/ticking.h"
 #include "app/toolkit.h"
+#include "app/win32/accessible.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
+#include "app/win32/session_watch.h"
 #include "app/win32/ticker_font.h"
 #include "app/win32/ticker_strip.h"
 
@@ -41,6 +45,7 @@ public:
     void set_timer_interval(int milliseconds) override;
     void set_visible(Picture picture, bool visible) override;
     void set_caption(std::string const& text) override;
+    void announce_headline() override;
     void set_label_left(float twips) override;
     [[nodiscard]] float label_left() const override;
     [[nodiscard]] float label_width() const override;
@@ -59,6 +64,9 @@ private:
     [[nodiscard]] double ratio() const { return m_dpi / 96.0; }
     [[nodiscard]] float to_twips(LONG device_pixels) const;
     [[nodiscard]] LONG to_device(float twips) const;
+    // The window's place in twips and back at the scale the event at hand was measured in, so that
+    // a move whose first half changes the scale (onto another monitor) ends in the same scale.
+    [[nodiscard]] UINT move_dpi() const { return m_move_dpi != 0 ? m_move_dpi : m_dpi; }
     void set_dpi(UINT dpi);
     void change_dpi(UINT dpi, RECT const& suggested);
     void make_frame();
@@ -72,14 +80,29 @@ private:
     void invalidate_device(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
+    // A screen reader's view of the window; true when it answered `message` with `answer`.
+    void serve_accessibility();
+    bool accessibility_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // The keyboard's way in (keyboard.cpp): the global combination, the keys, the focus drawn.
+    void serve_keyboard();
+    bool keyboard_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    void paint_focus(HDC frame) const;
+    // The toy seen or unseen for `why`: the timer stops or runs on as Ticking says.
+    void set_unseen(Unseen why, bool holds);
+    void run_timer();
+
     // A press, move or release of `button` (0 for a move) at `at`, for the logic's capture and click.
     void mouse_event(UINT message, int button, WPARAM keys, POINT at);
 
     Dispatcher m_dispatcher;
     HWND m_window = nullptr;
     HANDLE m_timer = nullptr;
-    bool m_coarse_timer = false; // the system's timer resolution raised for it
+    bool m_coarse_timer = false; // a timer at the system's tick: 1 ms resolution asked for while it runs
+    bool m_resolution_raised = false;
+    Ticking m_ticking;
+    std::unique_ptr<SessionWatch> m_session_watch;
     UINT m_dpi = 96;
+    UINT m_move_dpi = 0; // m_dpi when the mouse event being handled came; 0 between them
     std::unique_ptr<Artwork> m_artwork;
     MemoryPicture m_frame;
     TickerFont m_font;
@@ -97,6 +120,9 @@ private:
     float m_drag_shift_y = 0;
 
     std::unique_ptr<Back> m_back;
+    std::unique_ptr<Accessibility> m_accessibility;
+    keyboard::Mode m_keyboard;
+    HWND m_keyboard_previous = nullptr; // the window that had the keyboard before the combination
 };
 
 }

@@ -10,6 +10,9 @@
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/, int /*show*/)
 {
     mofu::win32::report_terminations();
+    // Before anything else loads a library: later loads (ours, and those Windows makes for us) look
+    // in the system folder only, never beside the program or in the working folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The pictures are decoded by the Windows Imaging Component, a COM server.
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
         mofu::win32::report_failure("cannot start COM for the Windows Imaging Component");

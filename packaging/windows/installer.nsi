@@ -13,6 +13,8 @@ ManifestDPIAware true
 !include WinVer.nsh
 !include FileFunc.nsh
 !include WinMessages.nsh
+!include WordFunc.nsh
+!include StrFunc.nsh
 
 !define PRODUCT "もふ電波NEWS"
 !define PUBLISHER "The mofunews team"
@@ -37,21 +39,33 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.widen_uninstall_button
+
 !define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(finish_text)"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(run_now)"
 !define MUI_FINISHPAGE_RUN_FUNCTION run_now
-; The finish page's second check box: starting at sign-in, off unless the user ticks it.
+; The finish page's second check box: starting at sign-in. It shows what is: ticked when the
+; Startup shortcut is there (a reinstall), and unticking it takes the shortcut away.
 !define MUI_FINISHPAGE_SHOWREADME
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "$(start_at_sign_in)"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION start_at_sign_in
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW show_sign_in_choice
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE leave_sign_in_choice
 !insertmacro MUI_PAGE_FINISH
 
+; The uninstaller's pages in texts of our own: NSIS's Japanese here is ungrammatical, cut short
+; in the location label, and its button is in half-width katakana.
+!define MUI_PAGE_HEADER_SUBTEXT "$(un_confirm_subtitle)"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "$(un_confirm_text)"
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "$(un_confirm_location)"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "$(un_finish_text)"
 !insertmacro MUI_UNPAGE_FINISH
 
 ; The first is the default, for a Windows in neither language.
@@ -73,7 +87,9 @@ VIFileVersion "${VERSION}.0"
 !insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
 
 LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
-LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n$_CLICK"
+LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n[インストール] を押すと始まります。"
+LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
+LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
 LangString run_now ${LANG_JAPANESE} "今すぐ ${PRODUCT} を起動する(&R)"
 LangString start_at_sign_in ${LANG_ENGLISH} "Start it each time I sign &in to Windows"
@@ -84,8 +100,23 @@ LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it
 LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。"
 LangString still_running ${LANG_ENGLISH} "${PRODUCT} could not be closed. Close it (the round × button), then choose Retry."
 LangString still_running ${LANG_JAPANESE} "${PRODUCT} を終了できませんでした。丸い × ボタンで終了させてから [再試行] を押してください。"
+LangString un_confirm_subtitle ${LANG_ENGLISH} "Remove ${PRODUCT} from your computer."
+LangString un_confirm_subtitle ${LANG_JAPANESE} "${PRODUCT} をこのコンピューターから削除します。"
+LangString un_confirm_text ${LANG_ENGLISH} "${PRODUCT} will be uninstalled from this folder. News files you have changed stay.$\r$\nClick Uninstall to start."
+LangString un_confirm_text ${LANG_JAPANESE} "${PRODUCT} を次のフォルダーからアンインストールします。書き換えたニュースのファイルは残します。$\r$\n[アンインストール] を押すと始まります。"
+LangString un_confirm_location ${LANG_ENGLISH} "Folder:"
+LangString un_confirm_location ${LANG_JAPANESE} "フォルダー:"
+LangString un_finish_text ${LANG_ENGLISH} "${PRODUCT} has been uninstalled from your computer.$\r$\n$\r$\nClick Finish to close this wizard."
+LangString un_finish_text ${LANG_JAPANESE} "${PRODUCT} をこのコンピューターからアンインストールしました。$\r$\n$\r$\n[完了] を押すと閉じます。"
+; NSIS's own Japanese labels, where they are in half-width katakana or spell a word otherwise than
+; Windows does (フォルダー, アンインストーラー).
+LangString ^UninstallBtn ${LANG_JAPANESE} "アンインストール(&U)"
+LangString ^OutputFolder ${LANG_JAPANESE} "出力先フォルダー: "
+LangString ^CreateFolder ${LANG_JAPANESE} "フォルダー作成: "
+LangString ^RemoveFolder ${LANG_JAPANESE} "フォルダー削除: "
+LangString ^CreatedUninstaller ${LANG_JAPANESE} "アンインストーラー作成: "
 LangString kept_on_install ${LANG_ENGLISH} "You had changed these files, so setup left them as they were:$\r$\n$\r$\n$R9$\r$\nThe new sample files are in the ${SAMPLE} folder beside them."
-LangString kept_on_install ${LANG_JAPANESE} "次のファイルは書き換えられていたので、そのまま残しました。$\r$\n$\r$\n$R9$\r$\n新しい見本は、同じ場所の ${SAMPLE} フォルダーにあります。"
+LangString kept_on_install ${LANG_JAPANESE} "次のファイルは書き換えられていたので、そのまま残しました。$\r$\n$\r$\n$R9$\r$\n新しいサンプルは、同じ場所の ${SAMPLE} フォルダーにあります。"
 LangString kept_detail ${LANG_ENGLISH} "changed by you, kept"
 LangString kept_detail ${LANG_JAPANESE} "書き換えられていたので残しました"
 LangString kept_on_uninstall ${LANG_ENGLISH} "These files had been changed, so they were not removed:$\r$\n$\r$\n$R9$\r$\nThey are in $INSTDIR. Delete that folder yourself when you no longer need them."
@@ -193,31 +224,165 @@ FunctionEnd
 !insertmacro CLOSE_RUNNING_FUNCTION ""
 !insertmacro CLOSE_RUNNING_FUNCTION "un."
 
+; Links and junctions: setup and uninstaller touch nothing a link in the install folder leads to.
+LangString link_left ${LANG_ENGLISH} "These are links or junctions, which may lead out of ${PRODUCT}'s folder, so they were left alone:$\r$\n$\r$\n$R5"
+LangString link_left ${LANG_JAPANESE} "次のものはリンク (またはジャンクション) で、${PRODUCT} のフォルダーの外を指しているかもしれないので、そのまま残しました。$\r$\n$\r$\n$R5"
+LangString link_detail ${LANG_ENGLISH} "a link or junction, left alone"
+LangString link_detail ${LANG_JAPANESE} "リンク (またはジャンクション) なので、そのまま残しました"
+LangString newer_installed ${LANG_ENGLISH} "${PRODUCT} $R0 is installed, which is newer than this setup's ${VERSION}.$\r$\n$\r$\nReplace it with the older ${VERSION}?"
+LangString newer_installed ${LANG_JAPANESE} "このセットアップの ${VERSION} より新しい ${PRODUCT} $R0 がインストールされています。$\r$\n$\r$\n古い ${VERSION} に置き換えますか?"
+${StrStr}
+${UnStrStr}
+
+; The path Windows reaches, all links followed, from the path in $0: into $0; "" where nothing is there.
+!macro FINAL_PATH_FUNCTION prefix
+Function ${prefix}final_path
+    Push $1
+    Push $2
+    ; No access asked, every sharing allowed, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS (folders too).
+    System::Call 'kernel32::CreateFileW(w r0, i 0, i 7, p 0, i 3, i 0x02000000, p 0) p .r1'
+    StrCpy $0 ""
+    ${If} $1 != -1
+        System::Call 'kernel32::GetFinalPathNameByHandleW(p r1, w .r0, i ${NSIS_MAX_STRLEN}, i 0) i .r2'
+        System::Call 'kernel32::CloseHandle(p r1)'
+        ${IfThen} $2 == 0 ${|} StrCpy $0 "" ${|}
+    ${EndIf}
+    Pop $2
+    Pop $1
+FunctionEnd
+!macroend
+!insertmacro FINAL_PATH_FUNCTION ""
+!insertmacro FINAL_PATH_FUNCTION "un."
+
+; Pushes the part of a path below $INSTDIR (as "sample\Hinmei.sys") that is a link or junction: the
+; path itself or a folder on its way, a reparse point or leading elsewhere than its own place (Wine
+; reports no link to a file as a reparse point); "" when there is none.
+!macro LINK_ON_WAY_FUNCTION prefix
+Function ${prefix}link_on_way
+    Exch $0 ; the path, relative to $INSTDIR
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    Push $6
+    StrCpy $5 $0
+    StrCpy $0 "$INSTDIR"
+    Call ${prefix}final_path
+    StrCpy $6 $0 ; where $INSTDIR itself is, whatever leads there
+    StrCpy $0 $5
+    StrCpy $1 0 ; where the next "\" is looked for
+    StrCpy $4 ""
+    ${Do}
+        StrCpy $2 $0 1 $1
+        ${If} $2 == "\"
+        ${OrIf} $2 == ""
+            StrCpy $3 $0 $1
+            System::Call 'kernel32::GetFileAttributesW(w "$INSTDIR\$3") i .r5'
+            ; -1: nothing there, nor further on
+            ${IfThen} $5 == -1 ${|} ${ExitDo} ${|}
+            ; 0x400: FILE_ATTRIBUTE_REPARSE_POINT
+            IntOp $5 $5 & 0x400
+            Push $0
+            StrCpy $0 "$INSTDIR\$3"
+            Call ${prefix}final_path
+            ; Case aside, as Windows compares paths.
+            ${If} $5 != 0
+            ${OrIf} $0 != "$6\$3"
+                Pop $0
+                StrCpy $4 $3
+                ${ExitDo}
+            ${EndIf}
+            Pop $0
+            ${IfThen} $2 == "" ${|} ${ExitDo} ${|}
+        ${EndIf}
+        IntOp $1 $1 + 1
+    ${Loop}
+    StrCpy $0 $4
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+FunctionEnd
+!macroend
+!insertmacro LINK_ON_WAY_FUNCTION ""
+!insertmacro LINK_ON_WAY_FUNCTION "un."
+
+; $R6: the link on the way to $INSTDIR\path, or ""; a link found joins $R5 once, the list shown at the end.
+!macro LINK_CHECK prefix path
+    Push "${path}"
+    Call ${prefix}link_on_way
+    Pop $R6
+    ${If} $R6 != ""
+        !if "${prefix}" == "un."
+            ${UnStrStr} $R4 "$\n$R5" "$\n$R6$\r$\n"
+        !else
+            ${StrStr} $R4 "$\n$R5" "$\n$R6$\r$\n"
+        !endif
+        ${If} $R4 == ""
+            StrCpy $R5 "$R5$R6$\r$\n"
+            DetailPrint "$R6: $(link_detail)"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
+; Setup does not put an older version over a newer one unless the user says so; a silent setup does not.
+Function refuse_downgrade
+    ReadRegStr $R0 HKCU "${KEY}" "DisplayVersion"
+    ${If} $R0 != ""
+        ${VersionCompare} "$R0" "${VERSION}" $R1
+        ${If} $R1 == 1
+            MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "$(newer_installed)" /SD IDNO IDYES +3
+            SetErrorLevel 4
+            Quit
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
 ; One data file: put in place where there is none, or where it is still the sample the last
 ; setup left or the new one (an upgrade); a file the user has changed stays, its name joins $R9.
 !macro DATA_FILE name
     ; Earlier setups kept the data in a folder of its own, where the shortcut started the program.
     ${If} ${FileExists} "$INSTDIR\data\${name}"
     ${AndIfNot} ${FileExists} "$INSTDIR\${name}"
-        Rename "$INSTDIR\data\${name}" "$INSTDIR\${name}"
+        !insertmacro LINK_CHECK "" "data\${name}"
+        ${IfThen} $R6 == "" ${|} Rename "$INSTDIR\data\${name}" "$INSTDIR\${name}" ${|}
     ${EndIf}
+    !insertmacro LINK_CHECK "" "${SAMPLE}\${name}"
+    StrCpy $R3 $R6
     StrCpy $R8 1
     ${If} ${FileExists} "$INSTDIR\${name}"
-        Push "$INSTDIR\${name}"
-        Push "$INSTDIR\${SAMPLE}\${name}"
-        Call same_file
-        Pop $R8
+        ; A sample behind a link says nothing of what setup left: the file is the user's.
+        StrCpy $R8 0
+        ${If} $R3 == ""
+            Push "$INSTDIR\${name}"
+            Push "$INSTDIR\${SAMPLE}\${name}"
+            Call same_file
+            Pop $R8
+        ${EndIf}
     ${EndIf}
-    SetOutPath "$INSTDIR\${SAMPLE}"
-    File "${DATA}\${name}"
-    ${If} $R8 == 0
-        Push "$INSTDIR\${name}"
-        Push "$INSTDIR\${SAMPLE}\${name}"
-        Call same_file
-        Pop $R8
+    ${If} $R3 == ""
+        SetOutPath "$INSTDIR\${SAMPLE}"
+        ; Written anew, not through: a hard link's other name keeps its own contents.
+        Delete "$INSTDIR\${SAMPLE}\${name}"
+        File "${DATA}\${name}"
+        ${If} $R8 == 0
+            Push "$INSTDIR\${name}"
+            Push "$INSTDIR\${SAMPLE}\${name}"
+            Call same_file
+            Pop $R8
+        ${EndIf}
     ${EndIf}
-    ${If} $R8 == 1
+    !insertmacro LINK_CHECK "" "${name}"
+    ${If} $R6 != ""
+        ; Left alone, and said so.
+    ${ElseIf} $R8 == 1
         SetOutPath "$INSTDIR"
+        ; Not written through a link Windows does not report (a hard link): the old file goes first.
+        Delete "$INSTDIR\${name}"
         File "${DATA}\${name}"
     ${Else}
         StrCpy $R9 "$R9${name}$\r$\n"
@@ -227,18 +392,53 @@ FunctionEnd
 
 ; The uninstaller's side: a data file still equal to its sample goes, a changed one stays.
 !macro REMOVE_DATA_FILE name
-    Push "$INSTDIR\${name}"
-    Push "$INSTDIR\${SAMPLE}\${name}"
-    Call un.same_file
-    Pop $R8
-    ${If} $R8 == 1
+    !insertmacro LINK_CHECK "un." "${SAMPLE}\${name}"
+    StrCpy $R3 $R6
+    !insertmacro LINK_CHECK "un." "${name}"
+    StrCpy $R8 0
+    ${If} $R3 == ""
+    ${AndIf} $R6 == ""
+        Push "$INSTDIR\${name}"
+        Push "$INSTDIR\${SAMPLE}\${name}"
+        Call un.same_file
+        Pop $R8
+    ${EndIf}
+    ${If} $R6 != ""
+        ; Left alone, and said so.
+    ${ElseIf} $R8 == 1
         Delete "$INSTDIR\${name}"
     ${ElseIf} ${FileExists} "$INSTDIR\${name}"
         StrCpy $R9 "$R9${name}$\r$\n"
         DetailPrint "${name}: $(kept_detail)"
     ${EndIf}
-    Delete "$INSTDIR\${SAMPLE}\${name}"
+    ${IfThen} $R3 == "" ${|} Delete "$INSTDIR\${SAMPLE}\${name}" ${|}
 !macroend
+
+; The uninstaller's button in full-width katakana, アンインストール(&U), is wider than NSIS's button:
+; in Japanese it grows to the left by half its width, and the Back button beside it moves along.
+Function un.widen_uninstall_button
+    ${If} $LANGUAGE == ${LANG_JAPANESE}
+        GetDlgItem $0 $HWNDPARENT 1
+        GetDlgItem $1 $HWNDPARENT 3
+        System::Call "*(i 0, i 0, i 0, i 0) p .r2"
+        System::Call "user32::GetWindowRect(p r0, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4, i .r5, i .r6)"
+        IntOp $5 $5 - $3
+        IntOp $6 $6 - $4
+        IntOp $7 $5 / 2
+        IntOp $3 $3 - $7
+        IntOp $5 $5 + $7
+        ; 0x14: SWP_NOZORDER | SWP_NOACTIVATE; 0x15 also SWP_NOSIZE.
+        System::Call "user32::SetWindowPos(p r0, p 0, i r3, i r4, i r5, i r6, i 0x14)"
+        System::Call "user32::GetWindowRect(p r1, p r2)"
+        System::Call "user32::MapWindowPoints(p 0, p $HWNDPARENT, p r2, i 2)"
+        System::Call "*$2(i .r3, i .r4)"
+        IntOp $3 $3 - $7
+        System::Call "user32::SetWindowPos(p r1, p 0, i r3, i r4, i 0, i 0, i 0x15)"
+        System::Free $2
+    ${EndIf}
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${AtLeastWin10}
@@ -247,6 +447,7 @@ Function .onInit
         SetErrorLevel 3
         Quit
     ${EndIf}
+    Call refuse_downgrade
 FunctionEnd
 
 Function run_now
@@ -260,20 +461,39 @@ Function start_at_sign_in
     CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
 FunctionEnd
 
+Function show_sign_in_choice
+    ${If} ${FileExists} "$SMSTARTUP\${PRODUCT}.lnk"
+        ${NSD_Check} $mui.FinishPage.ShowReadme
+    ${EndIf}
+FunctionEnd
+
+; A ticked box makes the shortcut afterwards (start_at_sign_in); an unticked one takes it away.
+Function leave_sign_in_choice
+    ${NSD_GetState} $mui.FinishPage.ShowReadme $0
+    ${If} $0 <> ${BST_CHECKED}
+        Delete "$SMSTARTUP\${PRODUCT}.lnk"
+    ${EndIf}
+FunctionEnd
+
 Section "mofunews"
     Call close_running
     SetOutPath "$INSTDIR"
     File "${PROGRAM}"
     File "${README}"
     StrCpy $R9 ""
+    StrCpy $R5 ""
     !insertmacro DATA_FILE Hinmei.sys
     !insertmacro DATA_FILE Jinmei.sys
     !insertmacro DATA_FILE Syozai.sys
     !insertmacro DATA_FILE Do.sys
     !insertmacro DATA_FILE mofunews.sys
-    RMDir "$INSTDIR\data"
+    !insertmacro LINK_CHECK "" "data"
+    ${IfThen} $R6 == "" ${|} RMDir "$INSTDIR\data" ${|}
     ${If} $R9 != ""
         MessageBox MB_OK|MB_ICONINFORMATION "$(kept_on_install)" /SD IDOK
+    ${EndIf}
+    ${If} $R5 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(link_left)" /SD IDOK
     ${EndIf}
     ; The output folder is the shortcut's "Start in", where the data files are.
     SetOutPath "$INSTDIR"
@@ -297,12 +517,14 @@ Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$SMSTARTUP\${PRODUCT}.lnk"
     StrCpy $R9 ""
+    StrCpy $R5 ""
     !insertmacro REMOVE_DATA_FILE Hinmei.sys
     !insertmacro REMOVE_DATA_FILE Jinmei.sys
     !insertmacro REMOVE_DATA_FILE Syozai.sys
     !insertmacro REMOVE_DATA_FILE Do.sys
     !insertmacro REMOVE_DATA_FILE mofunews.sys
-    RMDir "$INSTDIR\${SAMPLE}"
+    !insertmacro LINK_CHECK "un." "${SAMPLE}"
+    ${IfThen} $R6 == "" ${|} RMDir "$INSTDIR\${SAMPLE}" ${|}
     Delete "$INSTDIR\mofunews.exe"
     Delete "$INSTDIR\readme.txt"
     Delete "$INSTDIR\uninstall.exe"
@@ -311,5 +533,8 @@ Section "Uninstall"
     DeleteRegKey HKCU "${KEY}"
     ${If} $R9 != ""
         MessageBox MB_OK|MB_ICONINFORMATION "$(kept_on_uninstall)" /SD IDOK
+    ${EndIf}
+    ${If} $R5 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(link_left)" /SD IDOK
     ${EndIf}
 SectionEnd

@@ -10,6 +10,11 @@ removed on the way out, also when a test fails; a failure inside `with` a
 and processes, a timeline) in artifacts()/failures/<test>-<time>-<pid>-<n>,
 and the failure's message names that folder.
 
+Screenshots are read over the harness's own X connection (a few milliseconds, also
+on a busy machine) and timed: Program.timed_shot() says between which moments a
+frame was on screen, and ticks_between() how many of the program's ticks the clock
+allows between two such moments, which is what a test judges a move by.
+
 Environment:
   MOFUNEWS_BINARY     the program to run (required)
   MOFUNEWS_SAMPLE     the bundled sample data folder (default: ../../sample)
@@ -19,6 +24,7 @@ Sanitizer options (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS) are passed on.
 
 import contextlib
 import ctypes
+import itertools
 import os
 import shutil
 import signal
@@ -86,6 +92,16 @@ def templates(*texts):
 
 
 NO_TEMPLATES = templates()
+
+
+TICK_SECONDS = 0.05
+
+
+def ticks_between(start, end):
+    """How many of the program's 50 ms ticks can have shown between the moments start and end
+    (time.monotonic()): its timer runs late on a busy machine, never early, but after a late
+    tick the next may follow at once, and a tick reaches the screen a little after it ran."""
+    return int(max(0.0, end - start) / TICK_SECONDS) + 3
 
 
 def poll(predicate, timeout, interval=0.02, message="condition"):
@@ -220,6 +236,20 @@ class Image:
         first = self.rgb[:3]
         return all(self.rgb[i:i + 3] == first for i in range(0, len(self.rgb), 3))
 
+    def same_outside(self, other, rect):
+        """True when the two pictures are equal but for the rectangle (device pixels) rect."""
+        x, y, w, h = rect
+        stride = self.width * 3
+        a, b = self.rgb, other.rgb
+        if (self.width, self.height) != (other.width, other.height) or a[:y * stride] != b[:y * stride] \
+                or a[(y + h) * stride:] != b[(y + h) * stride:]:
+            return False
+        for row in range(y * stride, (y + h) * stride, stride):
+            left, right = row + x * 3, row + (x + w) * 3
+            if a[row:left] != b[row:left] or a[right:row + stride] != b[right:row + stride]:
+                return False
+        return True
+
     def differing(self, other, fuzz=0, outside=()):
         """Pixels whose channels differ by more than fuzz (0..255), skipping the rectangles in outside."""
         if (self.width, self.height) != (other.width, other.height):
@@ -275,6 +305,81 @@ def closest_golden(png, scale, scene):
     """Which of the scene's golden pair a frame is closer to (0 or 1), and its mismatch with each."""
     mismatches = [image_mismatch(png, golden) for golden in golden_pair(scale, scene)]
     return min(range(2), key=lambda i: mismatches[i]), mismatches
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong),
+                ("obdata", ctypes.c_void_p), ("create_image", ctypes.c_void_p),
+                ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+_X_IO_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)(lambda display: 0)
+_X_IO_ERROR_EXIT_HANDLER = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_void_p)(lambda display, data: None)
+
+
+class WindowGrabber:
+    """Reads a window's pixels over a connection of this process: a screenshot in a few
+    milliseconds, also on a busy machine where starting `import` for each frame takes a good
+    part of a second. None where it cannot (a window partly off the screen, an unusual visual):
+    the caller takes the slower way then."""
+
+    def __init__(self, name):
+        self._x = None
+        with contextlib.suppress(OSError, AttributeError):  # no Xlib, or one too old to survive its server
+            x = ctypes.CDLL("libX11.so.6")
+            x.XOpenDisplay.restype = ctypes.c_void_p
+            x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+            x.XGetImage.restype = ctypes.POINTER(_XImage)
+            x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                    ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+            x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+            x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+            # A window gone or off the screen is an answer here, not the end of the process; so is
+            # a server that went away (a test kills one), where Xlib would otherwise end the process.
+            x.XSetErrorHandler(_X_ERROR_HANDLER)
+            x.XSetIOErrorHandler(_X_IO_ERROR_HANDLER)
+            x.XSetIOErrorExitHandler.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p]
+            self._display = x.XOpenDisplay(name.encode())
+            if self._display:
+                x.XSetIOErrorExitHandler(self._display, _X_IO_ERROR_EXIT_HANDLER, None)
+                self._x = x
+
+    def close(self):
+        if self._x is not None:
+            self._x.XCloseDisplay(self._display)
+            self._x = None
+
+    def shot(self, window):
+        if self._x is None:
+            return None
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not self._x.XGetGeometry(self._display, window, *(ctypes.byref(v) for v in (
+                root, x, y, width, height, border, depth))):
+            return None
+        w, h = width.value, height.value
+        image = self._x.XGetImage(self._display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # AllPlanes, ZPixmap
+        if not image:
+            return None
+        try:
+            i = image.contents
+            if (i.bits_per_pixel, i.byte_order, i.red_mask, i.green_mask, i.blue_mask) != (
+                    32, 0, 0xFF0000, 0xFF00, 0xFF):
+                return None
+            stride = i.bytes_per_line
+            data = ctypes.string_at(i.data, stride * h)
+            if stride != w * 4:
+                data = b"".join(data[r * stride:r * stride + w * 4] for r in range(h))
+            rgb = bytearray(w * h * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = data[2::4], data[1::4], data[0::4]
+            return Image(w, h, rgb)
+        finally:
+            image.contents.destroy_image(ctypes.cast(image, ctypes.c_void_p))
 
 
 class Geometry:
@@ -345,6 +450,8 @@ class Display:
         self.name = session.popen.stdout.readline().decode().strip()
         if not self.name.startswith(":"):
             raise SessionError("the X session did not start: " + log.read_text(errors="replace"))
+        self._grabber = WindowGrabber(self.name)
+        self._stack.callback(self._grabber.close)
         self.park_pointer()
 
     def server_pid(self):
@@ -429,6 +536,10 @@ class Display:
 
     def shot(self, window):
         """The window's pixels as on screen now, in device pixels."""
+        if window != "root":
+            image = self._grabber.shot(int(window))
+            if image is not None:
+                return image
         ppm = subprocess.run(["import", "-silent", "-window", str(window), "-depth", "8", "ppm:-"], env=self.env(),
                              capture_output=True, timeout=30)
         if ppm.returncode != 0 or not ppm.stdout:
@@ -644,6 +755,14 @@ class Program:
                   if max(abs(a - b) for a, b in zip(image.pixel(x, y), corner)) > 32]
         if not points:
             raise AssertionError("no button in the bottom right of the message box")
+        # A long text reaches into the bottom half too: the button is the lowest band of rows.
+        rows = sorted({y for _, y in points}, reverse=True)
+        band = {rows[0]}
+        for y in rows[1:]:
+            if y + 1 not in band:
+                break
+            band.add(y)
+        points = [(x, y) for x, y in points if y in band]
         xs, ys = [p[0] for p in points], [p[1] for p in points]
         g = self.display.geometry(box)
         button = (g.x + (min(xs) + max(xs)) // 2, g.y + (min(ys) + max(ys)) // 2)
@@ -653,6 +772,13 @@ class Program:
 
     def geometry(self):
         return self.display.geometry(self.window)
+
+    def timed_shot(self):
+        """A screenshot and when it was taken: (image, start, end), the picture showing the
+        window at some moment between start and end."""
+        start = time.monotonic()
+        image = self.shot()
+        return image, start, time.monotonic()
 
     def shot(self):
         try:
@@ -736,8 +862,13 @@ def ink_columns(image, background=None, rect=TEXT_BAND, scale=1):
             else:
                 b = background.rgb[i:i + 3]
                 column.append(max(abs(a[0] - b[0]), abs(a[1] - b[1]), abs(a[2] - b[2])) > INK_FUZZ)
-        columns.append(tuple(column))
+        column = tuple(column)
+        # One tuple for each look of a column: a long film keeps thousands of rows of them.
+        columns.append(_COLUMNS.setdefault(column, column))
     return columns
+
+
+_COLUMNS = {}
 
 
 def ink_amount(columns):
@@ -815,26 +946,41 @@ class DesktopTest(unittest.TestCase):
                           f"the window is at {program.geometry().position}, expected {expected}")
         return expected
 
-    def assert_frozen(self, program, position):
-        """Held still: several ticks go by and nothing on the window changes; the frame it shows."""
-        frozen = program.shot()
+    def assert_frozen(self, program, position, seconds=0.5, shots=10):
+        """Held still: ticks go by and nothing on the window changes. Nothing to wait for when
+        nothing should happen: watched for `seconds` and `shots` screenshots at least. The frame
+        it shows, and when it was last seen (the start of that screenshot)."""
+        frozen, seen, _ = program.timed_shot()
         self.assertGreaterEqual(ink_amount(ink_columns(frozen)), 60, "no text in the row to watch")
-        deadline = time.monotonic() + 0.5
-        while time.monotonic() < deadline:
-            if program.shot() != frozen:
-                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen')}")
+        deadline = time.monotonic() + seconds
+        for taken in itertools.count():
+            if taken >= shots and time.monotonic() > deadline:
+                break
+            image, seen, _ = program.timed_shot()
+            if image != frozen:
+                self.fail(f"the window changed during a drag: {program.save_shot('drag-not-frozen', image)}")
         self.assertEqual(program.geometry().position, position, "the window moved with the pointer held still")
-        return frozen
+        program.note(f"frozen for {taken} screenshots")
+        return frozen, seen
 
-    def release_and_assert_resumed(self, program, frozen, button=1):
-        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`."""
+    def release_and_assert_resumed(self, program, frozen, seen, button=1):
+        """Releases the button of a drag; the ticker goes on from where it stood in `frozen`, last seen
+        at the time `seen`: moved on by no more than the ticks since then allow."""
         self.display.xdotool("mouseup", button)
-        moved = poll(lambda: (lambda f: f if f != frozen else None)(program.shot()), ACTION_TIMEOUT, 0.01,
-                     "the ticker to go on after the release")
-        shift = best_shift(ink_columns(frozen), ink_columns(moved), 60)
+        program.note(f"button {button} released")
+
+        def moved():
+            image, _, end = program.timed_shot()
+            return (image, end) if image != frozen else None
+
+        image, end = poll(moved, ACTION_TIMEOUT, 0.01, "the ticker to go on after the release")
+        ticks = ticks_between(seen, end)
+        shift = best_shift(ink_columns(frozen), ink_columns(image), max(60, 3 * ticks))
         self.assertIsNotNone(shift)
         self.assertEqual(shift[1], 0, "the text changed instead of moving on")
-        self.assertIn(shift[0], (0, 3, 6, 9, 12), "the ticker did not go on where it stood")
+        self.assertEqual(shift[0] % 3, 0, f"the text moved {shift[0]} px")
+        self.assertLessEqual(shift[0], 3 * ticks, f"the ticker did not go on where it stood: it moved {shift[0]} px"
+                                                  f" in at most {ticks} ticks from the frame held")
 
     def assert_no_longer_dragged(self, program, position, nudge=(25, 2), seconds=0.5):
         """Released: the pointer moves on by `nudge`, over the strip still (where moves are heard),
@@ -850,8 +996,8 @@ class DesktopTest(unittest.TestCase):
         """A drag by DRAG_STEPS: the window follows, the ticker stands still while held and goes on
         from there once released, and the pointer then moves on alone."""
         position = self.drag(program, 1, DRAG_STEPS, press_twice)
-        frozen = self.assert_frozen(program, position)
-        self.release_and_assert_resumed(program, frozen)
+        frozen, seen = self.assert_frozen(program, position)
+        self.release_and_assert_resumed(program, frozen, seen)
         self.assert_no_longer_dragged(program, position)
 
     def assert_close_ends_the_program(self, program, timeout=ACTION_TIMEOUT):

@@ -112,97 +112,141 @@ def split_fields(data):
                 line, field = line + 1, 0
 
 
+def encoding_hint(name, form, source):
+    return (f"{name} is saved in {form}, but the data files must be in Shift-JIS (code page 932): convert it, for"
+            f' example with "iconv -f {source} -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
+
+
 def utf8_hint(name):
-    return (f"the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example with"
-            f' "iconv -f UTF-8 -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
+    return encoding_hint(name, "UTF-8", "UTF-8")
 
 
-def utf16_hint(name, source):
-    return (f"the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example with"
-            f' "iconv -f {source} -t CP932 {name} > {name}.sjis", and put the result in place of {name}')
+def is_utf32(data, order):
+    if not data or len(data) % 4:
+        return False
+    for n in range(0, len(data), 4):
+        code = int.from_bytes(data[n:n + 4], order)
+        if code == 0 or code > 0x10FFFF or 0xD800 <= code <= 0xDFFF:
+            return False
+    return True
 
 
-def utf16_source(data):
-    """The iconv name of the UTF-16 that the start of `data` shows (its mark, or NULs on one side of
-    the byte pairs only), or None."""
-    if data[:2] in (b"\xff\xfe", b"\xfe\xff"):
-        return "UTF-16"
-    pairs = min(len(data), 256) // 2
-    first = sum(1 for n in range(pairs) if data[2 * n] == 0)
-    second = sum(1 for n in range(pairs) if data[2 * n + 1] == 0)
-    if first == 0 and second and second * 8 >= pairs:
-        return "UTF-16LE"
-    if second == 0 and first and first * 8 >= pairs:
-        return "UTF-16BE"
+def is_utf16(data, order):
+    """NULs of ASCII characters on one side of the byte pairs, with two UTF-16 line ends among them
+    or NULs in most pairs; never a stray NUL."""
+    high = 1 if order == "little" else 0
+    pairs = len(data) // 2
+    nul_high = nul_low = line_ends = 0
+    for n in range(pairs):
+        hi, lo = data[2 * n + high], data[2 * n + 1 - high]
+        if hi == 0 and lo == 0:
+            return False
+        nul_high += hi == 0
+        nul_low += lo == 0
+        line_ends += hi == 0 and lo in b"\r\n"
+    return (line_ends >= 2 and nul_high >= nul_low and nul_high * 8 >= pairs) or (nul_low == 0 and nul_high * 2 > pairs)
+
+
+def is_utf8(text):
+    """Valid UTF-8 with a character beyond ASCII that is not also two half-width katakana of code page 932."""
+    try:
+        decoded = text.decode("utf-8")
+    except UnicodeDecodeError:
+        return False
+    return any(ord(c) >= 0x800 or (0x80 <= ord(c) and (ord(c) & 0x3F) < 0x21) for c in decoded)
+
+
+def wrong_encoding(data):
+    """The hint the program gives for a whole file in another encoding than Shift-JIS, or None."""
+    marks = [(b"\xff\xfe\x00\x00", "UTF-32", "UTF-32"), (b"\x00\x00\xfe\xff", "UTF-32", "UTF-32"),
+             (b"\xff\xfe", "UTF-16", "UTF-16"), (b"\xfe\xff", "UTF-16", "UTF-16"), (b"\xef\xbb\xbf", "UTF-8", "UTF-8")]
+    for mark, form, source in marks:
+        if data.startswith(mark):
+            return form, source
+    for order, source in (("little", "UTF-32LE"), ("big", "UTF-32BE")):
+        if is_utf32(data, order):
+            return "UTF-32", source
+    for order, source in (("little", "UTF-16LE"), ("big", "UTF-16BE")):
+        if is_utf16(data, order):
+            return "UTF-16", source
+    if is_utf8(data.split(b"\x1a", 1)[0]):
+        return "UTF-8", "UTF-8"
     return None
 
 
-def looks_like_utf8(value):
-    try:
-        return value.decode("utf-8") != value.decode("ascii", errors="replace")
-    except UnicodeDecodeError:
-        return False
+def encoding_verdict(name, data):
+    found = wrong_encoding(data)
+    return f"mofunews: {encoding_hint(name, *found)}" if found else None
 
 
-def cp932_fault(value, name=None):
-    """Why the system's code page 932 decoder (the one the program uses) refuses `value`, or None;
-    for a field of file `name` that is UTF-8, the hint that says so."""
+def nul_fault(value):
+    if b"\0" not in value:
+        return None
+    return (f"the field holds a NUL byte (00) at its byte {value.index(0) + 1}, which no Shift-JIS text holds: the"
+            " file is damaged, or is no text file; remove the byte, or save the file again as Shift-JIS text")
+
+
+def cp932_fault(value):
+    """Why the system's code page 932 decoder (the one the program uses) refuses `value`, or None."""
     result = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=value, capture_output=True)
     if result.returncode == 0:
         return None
-    if name and looks_like_utf8(value):
-        return utf8_hint(name)
     error = result.stderr.decode()
     at = re.search(r"illegal input sequence at position (\d+)", error)
     if at:
         offset = int(at.group(1))
         return (f"bytes {hex_bytes(value[offset:offset + 2])} at byte {offset + 1} of the field"
-                " are not valid Shift-JIS (code page 932)")
+                " are not valid Shift-JIS (code page 932): correct them, or save the file again as Shift-JIS")
     if "incomplete character" in error:
         return (f"the text ends inside a double-byte character (byte {hex_bytes(value[-1:])});"
-                " the file is not valid Shift-JIS (code page 932)")
+                " the file is not valid Shift-JIS (code page 932): remove the byte, or save the file again as"
+                " Shift-JIS")
     raise RuntimeError(f"iconv failed in an unexpected way: {error}")
 
 
 def word_list_verdict(name, data):
     """The one line the program must print for this word list, or None when it is valid."""
-    if data.startswith(b"\xef\xbb\xbf"):  # a UTF-8 byte-order mark settles it at once
-        return f"mofunews: {name}, line 1, field 1: {utf8_hint(name)}"
-    if utf16_source(data):
-        return f"mofunews: {name}, line 1, field 1: {utf16_hint(name, utf16_source(data))}"
+    if wrong_encoding(data):  # the whole file, before any field
+        return encoding_verdict(name, data)
     for word, (line, field, value, syntax) in enumerate(split_fields(data), start=1):
         where = f"mofunews: {name}, line {line}, field {field}: "
         if word == 1026:
-            return where + "a 1026th word; a word list holds at most 1025 words"
+            return where + ("a 1026th word; a word list holds at most 1025 words: remove words, or move some to"
+                            " another word list")
         if syntax:
             return where + f"{syntax} word {word}"
-        fault = cp932_fault(value, name)
+        fault = nul_fault(value) or cp932_fault(value)
         if fault:
             return where + fault
     return None
 
 
+COUNT_ALLOWED = "a number from 1 to 21 (0 ends the templates)"
+
+
 def template_count_verdict(data):
     """A pattern for the line the program must print when the template file does not start with a count."""
-    if data.startswith(b"\xef\xbb\xbf"):
-        return re.escape(f"mofunews: {TEMPLATE_FILE}, line 1, field 1: {utf8_hint(TEMPLATE_FILE)}") + "$"
-    if utf16_source(data):
-        return re.escape(f"mofunews: {TEMPLATE_FILE}, line 1, field 1: "
-                         f"{utf16_hint(TEMPLATE_FILE, utf16_source(data))}") + "$"
+    if wrong_encoding(data):
+        return re.escape(encoding_verdict(TEMPLATE_FILE, data)) + "$"
     line, field, value, syntax = next(split_fields(data))
     where = f"mofunews: {TEMPLATE_FILE}, line {line}, field {field}: "
     if syntax:
-        return re.escape(where + f"{syntax} the count of template 1") + "$"
+        return re.escape(where + f"{syntax} the part count of template 1") + "$"
+    if nul_fault(value):
+        return re.escape(where + nul_fault(value)) + "$"
     if re.fullmatch(rb"[ \t]*[-+]?[0-9]+[ \t]*", value):
         raise AssertionError(f"the test data starts with a number after all: {value!r}")
+    if not value.strip(b" \t"):
+        return re.escape(where + f"the part count of template 1 is blank: write {COUNT_ALLOWED} there") + "$"
     # Text where the first count belongs reads as a heading line.
     if not re.search(rb"[\x00-\x1f\x7f]", value) and not re.fullmatch(rb"[-+0-9 \t]*", value) \
             and cp932_fault(value) is None:
-        return re.escape(where + "found ") + r'"[^\n]*"' + re.escape(
-            " where the file must begin with a count of parts (the count of template 1): a template file has no"
-            " heading line, unlike a word list") + "$"
-    return re.escape(where + "expected the count of template 1, a whole number from -32768 to 32767, but found ") \
-        + r'("[^\n]*"|bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?)$'
+        return (re.escape(where + "the file must begin with the part count of template 1, but it begins with ")
+                + r'"[^\n]*"' + re.escape(": a template file has no heading line, unlike a word list; remove that"
+                                          " line") + "$")
+    return (re.escape(where + f"the part count of template 1 must be {COUNT_ALLOWED}, but the field holds ")
+            + r'("[^\n]*"|bytes [0-9A-F]{2}( [0-9A-F]{2}){0,7}( \.\.\.)?)' + re.escape(": write such a number there")
+            + "$")
 
 
 # --- running the program with the working folder prepared by hand
@@ -367,7 +411,7 @@ class BadInputTest(h.DesktopTest):
         for name in h.DATA_FILES:
             with self.subTest(file=name), started(self.display, files={name: b""}) as program:
                 if name == TEMPLATE_FILE:
-                    self.assert_refused(program, "mofunews: mofunews.sys: the file holds no field, but the count"
+                    self.assert_refused(program, "mofunews: mofunews.sys: the file holds no field, but the part count"
                                                  " of template 1 was expected")
                 else:
                     self.assert_runs(program, close="kill")
@@ -386,65 +430,116 @@ class BadInputTest(h.DesktopTest):
                         line = self.assert_refused(program, expected)
                     print(f"\n[bad input] {kind} in {name}: {line}", flush=True)
 
-    def test_utf8_instead_of_shift_jis(self):
-        words = ["品名", "猫", "電波", "ラーメン", "新聞", "もふもふ"]
-        bom = b"\xef\xbb\xbf"
-        cases = [
-            # Some words in UTF-8 happen to be valid code page 932 (as other characters):
-            # nothing can tell them apart, so they load; the first word that is not, fails.
-            ("Hinmei.sys", "\r\n".join(words).encode() + b"\r\n"),
-            ("Syozai.sys", "\r\n".join(words[:4]).encode() + b"\r\n"),
-            ("Jinmei.sys", bom + "\r\n".join(["人名", "社長"]).encode() + b"\r\n"),
-        ]
-        for name, data in cases:
-            expected = word_list_verdict(name, data)
-            with self.subTest(file=name, verdict=expected or "valid"), \
-                    started(self.display, files={name: data}) as program:
-                if expected:
-                    line = self.assert_refused(program, expected)
-                    print(f"\n[bad input] UTF-8 {name}: {line}", flush=True)
-                else:
-                    self.assert_runs(program, close="kill")
-                    print(f"\n[bad input] UTF-8 {name}: decodes as code page 932; the program runs", flush=True)
-        headline = "【速報】".encode()
-        templates = [
-            ("text", b"1," + headline + b",0\r\n0\r\n",
-             f"mofunews: mofunews.sys, line 1, field 2: {utf8_hint(TEMPLATE_FILE)}"),
-            ("byte order mark", bom + b"1,news,0\r\n0\r\n",
-             f"mofunews: mofunews.sys, line 1, field 1: {utf8_hint(TEMPLATE_FILE)}"),
-        ]
-        self.assertIsNotNone(cp932_fault(headline), "the UTF-8 headline happens to be valid code page 932")
-        for case, data, expected in templates:
-            with self.subTest(file=TEMPLATE_FILE, case=case), \
-                    started(self.display, files={TEMPLATE_FILE: data}) as program:
-                line = self.assert_refused(program, expected)
-                print(f"\n[bad input] UTF-8 {TEMPLATE_FILE} ({case}): {line}", flush=True)
-
-    def test_utf16_instead_of_shift_jis(self):
+    def test_another_encoding_than_shift_jis_is_refused_whole(self):
+        # A new Notepad user's Jinmei.sys: UTF-8 without a mark, CR LF. Each name is also valid code page 932.
+        names = ["人物", "課長", "社長", "部長", "先生", "田中", "山田", "佐藤", "鈴木"]
+        nine_names = "".join(name + "\r\n" for name in names).encode()
+        self.assertIsNone(cp932_fault(nine_names), "the UTF-8 names are no longer valid code page 932 as well")
         words = "品名\r\n猫\r\n電波\r\n"
         cases = [
-            ("Hinmei.sys", b"\xff\xfe" + words.encode("utf-16-le"), "UTF-16"),  # Notepad's "Unicode"
-            ("Jinmei.sys", b"\xfe\xff" + words.encode("utf-16-be"), "UTF-16"),
-            ("Syozai.sys", words.encode("utf-16-le"), "UTF-16LE"),
-            (TEMPLATE_FILE, "1,【速報】,0\r\n0\r\n".encode("utf-16-be"), "UTF-16BE"),
+            ("Jinmei.sys", "UTF-8 without a mark", nine_names),
+            ("Hinmei.sys", "UTF-8 with its mark", b"\xef\xbb\xbf" + words.encode()),
+            (TEMPLATE_FILE, "UTF-8 templates", "1,【速報】,0\r\n0\r\n".encode()),
+            ("Syozai.sys", "UTF-16 LE with its mark", b"\xff\xfe" + words.encode("utf-16-le")),
+            ("Jinmei.sys", "UTF-16 BE with its mark", b"\xfe\xff" + words.encode("utf-16-be")),
+            ("Do.sys", "UTF-16 LE without a mark", words.encode("utf-16-le")),
+            (TEMPLATE_FILE, "UTF-16 BE templates", "1,【速報】,0\r\n0\r\n".encode("utf-16-be")),
+            ("Hinmei.sys", "UTF-32 LE with its mark", words.encode("utf-32")),
+            ("Do.sys", "UTF-32 BE without a mark", words.encode("utf-32-be")),
         ]
-        for name, data, source in cases:
-            expected = f"mofunews: {name}, line 1, field 1: {utf16_hint(name, source)}"
-            self.assertEqual(word_list_verdict(name, data), expected, "the model of the format disagrees")
-            with self.subTest(file=name, source=source), started(self.display, files={name: data}) as program:
+        expected_sources = ["UTF-8", "UTF-8", "UTF-8", "UTF-16", "UTF-16", "UTF-16LE", "UTF-16BE", "UTF-32",
+                            "UTF-32BE"]
+        for (name, case, data), source in zip(cases, expected_sources):
+            expected = encoding_verdict(name, data)
+            self.assertEqual(wrong_encoding(data)[1], source, "the model of the rule disagrees")
+            with self.subTest(file=name, case=case), started(self.display, files={name: data}) as program:
                 line = self.assert_refused(program, expected)
-                print(f"\n[bad input] UTF-16 {name}: {line}", flush=True)
+                print(f"\n[bad input] {case} {name}: {line}", flush=True)
 
-    def test_huge_file_fails_before_it_is_read(self):
+    def test_a_stray_nul_is_refused_where_it_stands_and_is_no_utf16(self):
+        data = b"heading\r\nwo\0rd\r\n"
+        self.assertIsNone(wrong_encoding(data))
+        with started(self.display, files={"Hinmei.sys": data}) as program:
+            self.assert_refused(program, "mofunews: Hinmei.sys, line 2, field 1: " + nul_fault(b"wo\0rd"))
+
+    def test_a_file_of_half_width_katakana_is_shift_jis(self):
+        # ﾆｭｰｽ, ﾃｽ, ﾅｶ: C3 BD and C5 B6 are also UTF-8 (ý, Ŷ), but a file of katakana alone is read as Shift-JIS.
+        katakana = "heading\r\nﾆｭｰｽ\r\nﾃｽ\r\nﾅｶ\r\n".encode("cp932")
+        self.assertIsNone(wrong_encoding(katakana))
+        with started(self.display, files={**ONE_WORD_EACH, "Jinmei.sys": katakana,
+                                          TEMPLATE_FILE: b"1,news:,2,1\r\n0\r\n"}) as program:
+            self.assert_runs(program, close="kill")
+
+    def test_the_commonest_template_mistakes_are_named(self):
+        where = f"mofunews: {TEMPLATE_FILE}, "
+        cases = [
+            ("a part more than the count",
+             sjis("1\r\n【速報】,0\r\n3\r\n【独自】,0\r\n猫が,0\r\nランドセルを,0\r\nを発見,0\r\n0\r\n"),
+             where + "line 3, field 1: the part count of template 2 is 3, but the template has 4 parts: line 7,"
+                     ' field 1 holds "を発見" where the part count of template 3 belongs; change the part count of'
+                     " template 2 to 4, or remove the extra parts"),
+            ("a full-width digit", sjis("１\r\n【速報】,0\r\n0\r\n"),
+             where + 'line 1, field 1: the part count of template 1 is written in full-width digits, "１": write it'
+                     ' in half-width digits, as "1"'),
+            ("a comma at a line's end", b"1\r\nnews,0,\r\n0\r\n",
+             where + "line 2, field 3: line 2 ends with a comma, which leaves an empty field where the part count"
+                     " of template 2 belongs: remove the comma at the end of line 2"),
+            ("a blank part count", b"1\r\nnews,0\r\n,more,0\r\n0\r\n",
+             where + f"line 3, field 1: the part count of template 2 is blank: write {COUNT_ALLOWED} there"),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(mistake=case), started(self.display, files={TEMPLATE_FILE: data}) as program:
+                line = self.assert_refused(program, expected)
+                print(f"\n[bad input] {case}: {line}", flush=True)
+
+    def test_what_stands_in_the_companions_place_is_named(self):
+        cases = [
+            ("a folder", ["mkdir {name}"], "is a folder, not a program"),
+            ("a pipe", ["mkfifo {name}"], "is a pipe (FIFO), not a program"),
+            ("a link to nothing", ["ln -s gone {name}"], "is a link to something that no longer exists"),
+        ]
+        for what, prepare, says in cases:
+            with self.subTest(what=what), started(self.display, files={**ONE_WORD_EACH, TEMPLATE_FILE: SHOWS_LIST_1},
+                                                  prepare=[c.format(name=h.COMPANION) for c in prepare]) as program:
+                program.wait_window()
+                program.click(*h.center(h.LAUNCH))
+                box = program.wait_message_box(h.ACTION_TIMEOUT)
+                line = self.assert_one_failure_line(program)
+                folder = self.folder_of(program)
+                self.assertIn(f"it does not come with this program; get it and put it in the working folder {folder}",
+                              line)
+                self.assertEqual(line.count(f"the working folder {folder}"), 2, line)
+                self.assertTrue(line.endswith(f"; {folder}/{h.COMPANION} {says}"), line)
+                self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_a_working_folder_removed_while_running_is_named_as_gone(self):
+        with started(self.display, files={**ONE_WORD_EACH, TEMPLATE_FILE: SHOWS_LIST_1}) as program:
+            program.wait_window()
+            folder = Path(self.folder_of(program))
+            for entry in folder.iterdir():
+                entry.unlink()
+            folder.rmdir()
+            program.click(*h.center(h.LAUNCH))
+            box = program.wait_message_box(h.ACTION_TIMEOUT)
+            line = self.assert_one_failure_line(program)
+            self.assertIn("the working folder no longer exists (it was removed while the program ran)", line)
+            self.assertIn("looked in, in this order: the working folder, which no longer exists, the folders of PATH",
+                          line)
+            self.assertNotIn("  ", line)
+            self.assertEqual(program.dismiss_with_return(box), 1)
+
+    def test_huge_file_is_refused_for_what_it_says(self):
         # Just under the 16 MiB a data file may hold: refused for what it says, not for its size.
         size = 15 * 1024 * 1024
         # Made one at a time: each is 15 MiB.
         cases = [
             ("Do.sys", lambda: b"heading\r\n" + b"w\r\n" * (size // 3),
-             "mofunews: Do.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words"),
+             "mofunews: Do.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words: remove words,"
+             " or move some to another word list"),
             # The 256th template, on line 256, is read whole and refused when the count after it is due.
             (TEMPLATE_FILE, lambda: b"1,t,0\r\n" * (size // 7),
-             "mofunews: mofunews.sys, line 256, field 1: a 256th template; the file holds at most 255 templates"),
+             "mofunews: mofunews.sys, line 256, field 1: a 256th template; the file holds at most 255 templates:"
+             " remove templates until 255 are left"),
         ]
         for name, make, expected in cases:
             data = make()
@@ -458,7 +553,9 @@ class BadInputTest(h.DesktopTest):
                 print(f"\n[bad input] {len(data) / 2**20:.0f} MiB {name}: failure line after {elapsed:.2f} s,"
                       f" {read / 2**20:.1f} MiB read", flush=True)
                 self.assertLess(elapsed, 20.0)
-                self.assertLess(read, len(data) // 4, "the program read most of the file before it failed")
+                # Its encoding is told from all of its bytes, so the file is read whole, and once.
+                self.assertGreaterEqual(read, len(data), "the program did not read the whole file")
+                self.assertLess(read, 2 * len(data), "the program read the file more than once")
                 self.assert_refused(program, expected)
 
     def test_ten_megabyte_field(self):
@@ -506,14 +603,14 @@ class BadInputTest(h.DesktopTest):
         cases = [
             ("Syozai.sys", "inside a double-byte character", b"heading\r\n" + a + b"\r\n" + a + o[:1],
              "mofunews: Syozai.sys, line 3, field 1: the text ends inside a double-byte character (byte 82);"
-             " the file is not valid Shift-JIS (code page 932)"),
+             " the file is not valid Shift-JIS (code page 932): remove the byte, or save the file again as Shift-JIS"),
             ("Syozai.sys", "inside quotes at the end", b"heading\r\n" + a + b'\r\n"' + a + b",,",
              "mofunews: Syozai.sys, line 3, field 1: the file ends inside the double quotes of word 3"),
             ("Syozai.sys", "a line end inside quotes", b"heading\r\nx," + b'"' + a + b'\r\n' + o + b'"\r\n',
              "mofunews: Syozai.sys, line 2, field 2: the line ends inside the double quotes of word 3"),
             (TEMPLATE_FILE, "inside a double-byte character", b"1," + a + o[:1],
              "mofunews: mofunews.sys, line 1, field 2: the text ends inside a double-byte character (byte 82);"
-             " the file is not valid Shift-JIS (code page 932)"),
+             " the file is not valid Shift-JIS (code page 932): remove the byte, or save the file again as Shift-JIS"),
             (TEMPLATE_FILE, "inside quotes at the end", b'2,"' + a + b'",0,"' + o,
              "mofunews: mofunews.sys, line 1, field 4: the file ends inside the double quotes of the text of"
              " part 2 of template 1"),

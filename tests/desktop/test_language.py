@@ -26,8 +26,9 @@ class LanguageTest(h.DesktopTest):
             sample = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
             line = self.assert_one_failure_line(program)
             self.assertEqual(line, f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません。"
-                                   f"付属のサンプルデータは {sample} にあります（メニューから起動すると、そこを作業フォルダーにし"
-                                   "て動きます）")
+                                   f"付属のサンプルは {sample} にあります。メニューから起動すると、そこを作業フォルダーにして"
+                                   "動きます。メニューから起動するか、そこにある 5 つのデータファイルを作業フォルダーにコピーして"
+                                   "ください。")
             self.assertNotIn("locale", program.stderr().lower(), "Qt complains about the locale")
             # No English word is left once the names of the file and the folder are taken out.
             rest = line.removeprefix("mofunews:").replace(folder, "").replace(sample, "").replace("Hinmei.sys", "")

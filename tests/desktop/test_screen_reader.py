@@ -1,10 +1,13 @@
 """What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
 Orca reads and uses it, on a private session bus with its own accessibility bus."""
 
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import harness as h
+from test_actions import FIXED_TEXT, companion_script, install
 
 try:
     import dbus
@@ -49,10 +52,10 @@ class ScreenReaderTest(h.DesktopTest):
         except dbus.DBusException:
             return None
 
-    def start(self, **env):
+    def start(self, files=None, **env):
         # Qt's bridge speaks only when told a reader listens; this says so without a reader.
-        return self.display.start(env=dict(DBUS_SESSION_BUS_ADDRESS=self.address, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                                           **env))
+        return self.display.start(files=files, env=dict(DBUS_SESSION_BUS_ADDRESS=self.address,
+                                                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env))
 
     def node(self, reference):
         name, path = reference
@@ -160,6 +163,79 @@ class ScreenReaderTest(h.DesktopTest):
             # The pressed look, then the close countdown ends the program, as a click does.
             self.assertEqual(program.wait_exit(), 0)
             self.assertGreater(time.monotonic() - started, 0.2, "the program did not count down")
+
+    def test_a_second_press_through_the_reader_lands_on_the_pressed_look_and_changes_nothing(self):
+        marker = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-reader-"))) / "marker"
+        for case in ("during the close countdown", "after the launch countdown was abandoned"):
+            marker.unlink(missing_ok=True)
+            with self.subTest(case), self.start(files=FIXED_TEXT) as program:
+                install(program.folder, companion_script(marker))
+                program.wait_window()
+                launch, close = (dbus.Interface(self.node(c)["object"], "org.a11y.atspi.Action")
+                                 for c in self.frame(program)["children"][1:])
+                launch.DoAction(0)
+                if case == "during the close countdown":
+                    # Launch, then close at once: the close countdown runs, and launch is covered by its pressed look.
+                    close.DoAction(0)
+                    try:
+                        launch.DoAction(0)
+                    except dbus.DBusException:
+                        pass  # on a slow machine the program may have closed already
+                else:
+                    # A press on the title strip abandons the countdown; the ticker then runs on.
+                    self.display.xdotool("mousemove", *program.screen_point(*h.STRIP_POINT), "click", 1)
+                    before = program.shot()
+                    h.poll(lambda: program.shot() != before, h.ACTION_TIMEOUT, 0.01, "the ticker to resume")
+                    launch.DoAction(0)
+                    deadline = time.monotonic() + 1.0
+                    while time.monotonic() < deadline:
+                        self.assertTrue(program.alive(), "the dead launch button acted")
+                        time.sleep(0.02)
+                    close.DoAction(0)
+                self.assertEqual(program.wait_exit(), 0)
+                self.assertFalse(marker.exists(), "a press on the pressed look started the launch countdown")
+
+    def focused(self, reference):
+        """Whether the reader reads the object as having the keyboard's focus (STATE_FOCUSED, 12)."""
+        states = dbus.Interface(self.bus.get_object(*reference), ACCESSIBLE).GetState()
+        return bool(int(states[0]) & (1 << 12))
+
+    def active_window(self):
+        return int(self.display.xdotool("getactivewindow").strip() or 0)
+
+    def test_the_keyboard_reaches_the_buttons_with_ctrl_alt_shift_m(self):
+        # The window that had the keyboard before, and gets it back.
+        other = h.Child(["xmessage", "-geometry", "+500+400", "the other window"], self.display.env())
+        try:
+            other_id = h.poll(lambda: int((self.display.x("xdotool", "search", "--name", "^xmessage$", check=False)
+                                           .split() or ["0"])[0]), h.START_TIMEOUT, 0.05, "the other window")
+            self.display.xdotool("windowactivate", "--sync", other_id)
+            with self.start() as program:
+                window = program.wait_window()
+                launch, close = self.frame(program)["children"][1:]
+                h.poll(lambda: self.active_window() == other_id, h.ACTION_TIMEOUT, 0.05, "the other window active")
+                self.assertFalse(self.focused(launch) or self.focused(close), "a button has the focus unasked")
+
+                self.display.xdotool("key", "ctrl+alt+shift+m")
+                h.poll(lambda: self.active_window() == window, h.ACTION_TIMEOUT, 0.05, "the toy active")
+                h.poll(lambda: self.focused(launch), h.ACTION_TIMEOUT, 0.05, "the focus on launch")
+                for key, on, off in (("Tab", close, launch), ("shift+Tab", launch, close), ("Right", close, launch),
+                                     ("Up", launch, close)):
+                    self.display.xdotool("key", key)
+                    h.poll(lambda: self.focused(on) and not self.focused(off), h.ACTION_TIMEOUT, 0.05,
+                           f"the focus moved by {key}")
+                self.display.xdotool("key", "Escape")
+                h.poll(lambda: self.active_window() == other_id, h.ACTION_TIMEOUT, 0.05, "the other window back")
+                self.assertTrue(program.alive())
+
+                self.display.xdotool("key", "ctrl+alt+shift+m")
+                h.poll(lambda: self.focused(launch), h.ACTION_TIMEOUT, 0.05, "the focus on launch again")
+                self.display.xdotool("key", "Tab")
+                h.poll(lambda: self.focused(close), h.ACTION_TIMEOUT, 0.05, "the focus on close")
+                self.display.xdotool("key", "Return")
+                self.assertEqual(program.wait_exit(), 0)
+        finally:
+            other.stop()
 
 
 if __name__ == "__main__":

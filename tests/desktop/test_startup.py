@@ -8,7 +8,8 @@ import harness as h
 # Where the installed program's sample is, as the build configured it; a missing file's message names it.
 INSTALLED_SAMPLE = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
 SAMPLE_HINT = (f"; the sample data that comes with the program is in {INSTALLED_SAMPLE}, and its menu entry starts"
-               " it there")
+               " it there: start the program from the menu, or copy the five data files from there into the working"
+               " folder")
 
 def dark_pixels(image):
     """Pixels of the headline's black text in the text row (the row itself is light)."""
@@ -71,7 +72,7 @@ class StartupTest(h.DesktopTest):
             line = self.assert_one_failure_line(program)
             self.assertTrue(line.startswith('mofunews: cannot open "Hinmei.sys" in the working folder'), line)
             self.assertIn(f"the sample data that comes with the program is in {INSTALLED_SAMPLE},", line)
-            self.assertTrue(line.endswith("its menu entry starts it there"), line)
+            self.assertTrue(line.endswith("or copy the five data files from there into the working folder"), line)
             self.assertEqual(program.dismiss_with_return(box), 1)
 
 

@@ -1,20 +1,29 @@
 """The headline on screen: where it is drawn, how it moves, the talking face, and the next headline.
 
 The pictures-only look is taken from a run without templates; a run with one
-fixed-text template is then filmed from its start until the first headline has
-gone and the next one is in, and every frame is compared with that look.
+fixed-text template is then filmed from its start, headline after headline, until
+the frames tell each test what it needs (or a generous deadline passes), and every
+frame is compared with that look. Between two frames, at most as many ticks can have
+passed as the clock allows (harness.ticks_between): a busy machine films fewer
+frames, never different ones.
 """
 
-import math
 import time
 import unittest
+import zlib
 
 import harness as h
 
 TEXT = "MOFU-0123"
-TICK_SECONDS = 0.05
 BAND_LEFT = h.TEXT_BAND[0]
 BAND_RIGHT = h.TEXT_BAND[0] + h.TEXT_BAND[2] - 1  # 303
+FILM_TIMEOUT = 150.0
+
+# What the film waits for: steps of the text, pairs of face looks two and four steps apart,
+# and a change of headline with its two sides filmed this close in ticks.
+SHIFTS_NEEDED = 20
+FACE_PAIRS_NEEDED = 21
+CLOSE_TICKS = 20
 
 
 def background_pair(display):
@@ -27,6 +36,26 @@ def background_pair(display):
         return sorted(looks, key=lambda image: image.rgb)
 
 
+class Frame:
+    """One look of the window, as long as it lasted: `first` and `last` are the (start, end)
+    times of the first and last screenshot that showed it."""
+
+    def __init__(self, image, taken, ink, extent, number, face):
+        # Packed: a film on a busy machine may run to thousands of frames.
+        self._size, self._packed = (image.width, image.height), zlib.compress(image.rgb, 1)
+        self.first = self.last = taken
+        self.ink, self.extent, self.number, self.face = ink, extent, number, face
+
+    @property
+    def image(self):
+        return h.Image(*self._size, zlib.decompress(self._packed))
+
+
+def ticks_from(earlier, later):
+    """At most how many ticks came between the last sight of one frame and the first of a later one."""
+    return h.ticks_between(earlier.last[0], later.first[1])
+
+
 class TickerTest(h.DesktopTest):
     @classmethod
     def setUpClass(cls):
@@ -35,8 +64,9 @@ class TickerTest(h.DesktopTest):
             cls.backgrounds = background_pair(cls.display)
             cls.program = cls.display.start(files={"mofunews.sys": h.templates(TEXT)})
             cls.program.wait_window()
-            cls.frames = cls.film()
-            cls.program.save_shot("ticker-fixed-text", cls.headline(0)[len(cls.headline(0)) // 2][1])
+            cls.frames, cls.shortfall = cls.film()
+            middle = cls.headline(0)[len(cls.headline(0)) // 2]
+            cls.program.save_shot("ticker-fixed-text", middle.image)
         except BaseException:
             cls.tearDownClass()
             raise
@@ -49,44 +79,94 @@ class TickerTest(h.DesktopTest):
 
     @classmethod
     def film(cls):
-        """(when, frame, ink extent, headline number) until the second headline is well in the row;
-        `when` is the time before and after the screenshot, as it was taken somewhere between.
+        """The frames, headline after headline, until the evidence below is in or FILM_TIMEOUT
+        has passed; and what was still missing then (empty when nothing).
 
         A headline is the next one when its text shows far right of where the last text was."""
-        frames, number, last = [], -1, None
-        deadline = time.monotonic() + h.START_TIMEOUT
-        while time.monotonic() < deadline:
-            before = time.monotonic()
-            frame = cls.program.shot()
-            now = (before, time.monotonic())
-            extent = cls.ink_extent(frame)
-            if extent is not None:
-                if last is None or extent[0] > last[0] + 60:
-                    number += 1
-                last = extent
-            frames.append((now, frame, extent, number))
-            if number == 1 and h.ink_amount(cls.ink(frame)) >= 150 and extent[0] <= 260:
-                return frames
-        raise AssertionError(f"filmed {len(frames)} frames without seeing two headlines")
+        frames, number, last, inked = [], -1, None, None
+        shifts, face_pairs, face_at = 0, 0, {}
+        reached_panel = reached_cap = whole_later = False
+        closest_change = None
+        deadline = time.monotonic() + FILM_TIMEOUT
+        previous = None
+        while True:
+            image, start, end = cls.program.timed_shot()
+            if image == previous:
+                frames[-1].last = (start, end)
+            else:
+                previous = image
+                ink = cls.ink(image)
+                extent = h.ink_extent(ink, BAND_LEFT)
+                if extent is not None:
+                    if last is None or extent[0] > last[0] + 60:
+                        number += 1
+                        if number > 0:
+                            ticks = h.ticks_between(inked.last[0], end)
+                            closest_change = min(ticks, closest_change or ticks)
+                    last = extent
+                frame = Frame(image, (start, end), ink, extent, number, cls.matching_background(image))
+                if extent is not None and h.ink_amount(ink) >= 60 and inked and inked.number == number \
+                        and h.ink_amount(inked.ink) >= 60 and inked.ink != ink:
+                    shifts += 1
+                if extent is not None and extent[0] >= BAND_LEFT + 6 and frame.face is not None:
+                    looks = face_at.setdefault(number, {})
+                    if extent[0] not in looks:
+                        looks[extent[0]] = frame.face
+                        face_pairs += sum(extent[0] + d in looks for d in (-12, -6, 6, 12))
+                if extent is not None:
+                    reached_panel |= extent[0] <= BAND_LEFT + 2
+                    reached_cap |= extent[1] >= BAND_RIGHT - 2
+                    whole_later |= number > 0 and h.ink_amount(ink) >= 150 and BAND_LEFT + 10 <= extent[0] <= 260
+                    inked = frame
+                frames.append(frame)
+            missing = [what for what, needed in (
+                (f"{SHIFTS_NEEDED} steps of the text ({shifts} filmed)", shifts < SHIFTS_NEEDED),
+                (f"{FACE_PAIRS_NEEDED} pairs of looks two or four steps apart ({face_pairs} filmed)",
+                 face_pairs < FACE_PAIRS_NEEDED),
+                ("the text at the left panel", not reached_panel),
+                ("the text at the end cap", not reached_cap),
+                (f"a change of headline within {CLOSE_TICKS} ticks (the closest filmed: {closest_change} ticks)",
+                 closest_change is None or closest_change > CLOSE_TICKS),
+                ("a later headline whole in the row", not whole_later),
+            ) if needed]
+            if not missing or time.monotonic() > deadline:
+                report = (f"filmed {len(frames)} frames of {number + 1} headlines in"
+                          f" {time.monotonic() - deadline + FILM_TIMEOUT:.1f} s: {shifts} steps, {face_pairs} face"
+                          f" pairs, closest change {closest_change} ticks; missing: {missing or 'nothing'}")
+                cls.program.note(report)
+                print(f"\n[ticker] {report}", flush=True)
+                return frames, missing
+
+    def assert_filmed(self, *topics):
+        """Fails when the film ended before it had what a test needs (named by words in `topics`)."""
+        missing = [m for m in self.shortfall if any(t in m for t in topics)]
+        if missing:
+            self.fail(f"filmed {len(self.frames)} frames in {FILM_TIMEOUT:.0f} s without " + "; ".join(missing))
 
     @classmethod
     def headline(cls, number):
-        return [f for f in cls.frames if f[3] == number and f[2] is not None]
+        return [f for f in cls.frames if f.number == number and f.extent is not None]
 
     @classmethod
-    def ink(cls, frame):
-        return h.ink_columns(frame, cls.backgrounds[0], h.TEXT_BAND)
+    def ink(cls, image):
+        return h.ink_columns(image, cls.backgrounds[0], h.TEXT_BAND)
 
     @classmethod
-    def ink_extent(cls, frame):
-        return h.ink_extent(cls.ink(frame), BAND_LEFT)
-
-    def matching_background(self, frame):
+    def matching_background(cls, image):
         """Index of the background the frame equals outside the text row, or None."""
-        for index, background in enumerate(self.backgrounds):
-            if frame.differing(background, outside=[h.TEXT_BAND]) == 0:
+        for index, background in enumerate(cls.backgrounds):
+            if image.same_outside(background, h.TEXT_BAND):
                 return index
         return None
+
+    def changes(self):
+        """(last frame of a headline, the frame after it, first frame of the next) for each change filmed."""
+        found = []
+        for number in range(1, self.frames[-1].number + 1):
+            new = self.headline(number)[0]
+            old = self.headline(number - 1)[-1]
+            found.append((old, self.frames[self.frames.index(old) + 1], new))
+        return found
 
     def test_backgrounds_differ_only_in_the_face(self):
         a, b = self.backgrounds
@@ -95,79 +175,104 @@ class TickerTest(h.DesktopTest):
         self.assertEqual(self.program.region(a, h.TEXT_BAND), self.program.region(b, h.TEXT_BAND))
 
     def test_text_is_drawn_only_between_the_panel_and_the_end_cap(self):
-        for when, frame, extent, number in self.frames:
-            if self.matching_background(frame) is None:
-                path = self.program.save_shot("ticker-text-outside-row", frame)
+        for frame in self.frames:
+            if frame.face is None:
+                path = self.program.save_shot("ticker-text-outside-row", frame.image)
                 self.fail(f"pixels outside x {BAND_LEFT}..{BAND_RIGHT}, rows 16..31 differ from the "
                           f"pictures-only window (covering the left panel, end cap or elsewhere): {path}")
         # The frames did show text at both ends of the row.
-        extents = [f[2] for f in self.headline(0)]
+        self.assert_filmed("left panel", "end cap")
+        extents = [f.extent for f in self.frames if f.extent is not None]
         self.assertLessEqual(min(e[0] for e in extents), BAND_LEFT + 2, "the text never reached the left panel")
         self.assertGreaterEqual(max(e[1] for e in extents), BAND_RIGHT - 2, "the text never touched the end cap")
 
     def test_text_enters_from_the_end_cap(self):
-        for number in (0, 1):
-            first = self.headline(number)[0][2]
-            # Filmed within a few ticks of its first showing, so still by the end cap.
-            self.assertGreaterEqual(first[0], 184, f"headline {number + 1} first showed at x {first}")
+        judged = []
+        for number in range(self.frames[-1].number + 1):
+            first = self.headline(number)[0]
+            at = self.frames.index(first)
+            if at == 0:
+                continue  # filmed in already: nothing tells since when
+            # Before the frame, at most just short of the row's end, and three pixels a tick from there.
+            ticks = ticks_from(self.frames[at - 1], first)
+            self.assertGreaterEqual(first.extent[0], BAND_RIGHT - 3 * ticks - 9,
+                                    f"headline {number + 1} first showed at x {first.extent}, at most {ticks} ticks"
+                                    " after a frame without it")
+            judged.append(ticks)
+        self.assert_filmed("change of headline")
+        self.assertLessEqual(min(judged, default=CLOSE_TICKS + 1), CLOSE_TICKS,
+                             f"no headline's entrance was filmed closely: {judged} ticks")
 
     def test_text_moves_left_in_steps_of_three_pixels(self):
         shifts = []
-        for number in (0, 1):
-            previous = previous_frame = taken = None
-            for when, frame, extent, _ in self.headline(number):
-                columns = self.ink(frame)
+        for number in range(self.frames[-1].number + 1):
+            previous = None
+            for frame in self.headline(number):
                 # A sliver of text by the end cap or the panel is too little to line up.
-                if h.ink_amount(columns) < 60:
+                if h.ink_amount(frame.ink) < 60:
                     continue
-                if previous is not None and columns != previous:
+                if previous is not None and frame.ink != previous.ink:
                     # A screenshot can take a second on a busy machine: as far as the ticks between the two allow.
-                    ticks = math.ceil((when[1] - taken[0]) / TICK_SECONDS) + 1
-                    found = h.best_shift(previous, columns, max(60, min(3 * ticks, h.TEXT_BAND[2])))
+                    ticks = ticks_from(previous, frame)
+                    found = h.best_shift(previous.ink, frame.ink, max(60, min(3 * ticks, h.TEXT_BAND[2])))
                     self.assertIsNotNone(found, "two frames of the same headline do not line up")
                     shift, mismatch, compared = found
                     if mismatch > compared // 50:
-                        kept = [self.program.save_shot(f"ticker-changed-shape-{n}", f)
-                                for n, f in (("before", previous_frame), ("after", frame))]
-                        self.fail(f"the text changed shape while moving: {mismatch} of {compared} pixels, in the"
-                                  f" {when[1] - taken[0]:.2f} s between the screenshots {kept[0]} and {kept[1]}")
+                        kept = [self.program.save_shot(f"ticker-changed-shape-{n}", f.image)
+                                for n, f in (("before", previous), ("after", frame))]
+                        self.fail(f"the text changed shape while moving: {mismatch} of {compared} pixels, in at most"
+                                  f" {ticks} ticks between the screenshots {kept[0]} and {kept[1]}")
                     self.assertEqual(shift % 3, 0, f"the text moved {shift} px between two frames")
                     self.assertGreater(shift, 0, "the text changed without moving")
+                    self.assertLessEqual(shift, 3 * ticks, f"the text moved {shift} px in at most {ticks} ticks")
                     shifts.append(shift)
-                previous, previous_frame, taken = columns, frame, when
-        self.assertGreaterEqual(len(shifts), 20, "the text hardly moved while filmed")
+                previous = frame
+        self.assert_filmed("steps of the text")
+        self.assertGreaterEqual(len(shifts), SHIFTS_NEEDED, "the text hardly moved while filmed")
 
     def test_face_picture_is_shown_two_steps_and_hidden_two_steps(self):
         # Face and text change on the same tick, so the text's place counts the ticks.
-        state_at = {}
-        for when, frame, extent, _ in self.headline(0):
-            if extent[0] < BAND_LEFT + 6:
-                continue  # the left edge is under the panel: no longer a place to count by
-            state = self.matching_background(frame)
-            self.assertEqual(state_at.setdefault(extent[0], state), state,
-                             f"two looks of the face with the text at x {extent[0]}")
-        steps = {(max(state_at) - x) // 3: state for x, state in state_at.items()}
-        self.assertEqual(set(steps.values()), {0, 1}, "the face picture did not change")
-        pairs = [(n, n + 2) for n in steps if n + 2 in steps] + [(n, n + 4) for n in steps if n + 4 in steps]
-        self.assertGreater(len(pairs), 20, "too few steps filmed to tell the face's rhythm")
-        for n, m in pairs:
-            expected_same = m - n == 4
-            self.assertEqual(steps[n] == steps[m], expected_same,
-                             f"the face at steps {n} and {m}: {steps[n]} and {steps[m]}; "
-                             f"looks by step: {[steps.get(i) for i in range(max(steps) + 1)]}")
+        pairs, seen = [], set()
+        for number in range(self.frames[-1].number + 1):
+            state_at = {}
+            for frame in self.headline(number):
+                if frame.extent[0] < BAND_LEFT + 6:
+                    continue  # the left edge is under the panel: no longer a place to count by
+                self.assertEqual(state_at.setdefault(frame.extent[0], frame.face), frame.face,
+                                 f"two looks of the face with the text at x {frame.extent[0]}")
+            if not state_at:
+                continue
+            steps = {(max(state_at) - x) // 3: state for x, state in state_at.items()}
+            seen |= set(steps.values())
+            for n, m in [(n, n + 2) for n in steps if n + 2 in steps] + [(n, n + 4) for n in steps if n + 4 in steps]:
+                expected_same = m - n == 4
+                self.assertEqual(steps[n] == steps[m], expected_same,
+                                 f"headline {number + 1}, the face at steps {n} and {m}: {steps[n]} and {steps[m]};"
+                                 f" looks by step: {[steps.get(i) for i in range(max(steps) + 1)]}")
+                pairs.append((n, m))
+        self.assertEqual(seen, {0, 1}, "the face picture did not change")
+        self.assert_filmed("pairs of looks")
+        self.assertGreaterEqual(len(pairs), FACE_PAIRS_NEEDED, "too few steps filmed to tell the face's rhythm")
 
     def test_next_headline_follows_when_the_text_has_passed_the_panel(self):
-        last_old, first_new = self.headline(0)[-1], self.headline(1)[0]
-        # The old one went on until its right edge was at the panel...
-        self.assertLessEqual(last_old[2][1], BAND_LEFT + 30,
-                             f"the headline vanished at x {last_old[2]}, before it had passed the left panel")
-        # ...and the new one came soon after.
-        self.assertLess(first_new[0][1] - last_old[0][1], 2.0, "the next headline was late")
+        self.assert_filmed("later headline")
+        for old, after, new in self.changes():
+            # The old one went on until its right edge was at the panel: its ink left the row
+            # no sooner than three pixels a tick take it there...
+            ticks = ticks_from(old, after)
+            self.assertLessEqual(old.extent[1] - 3 * ticks, BAND_LEFT + 6,
+                                 f"the headline's ink left the row from x {old.extent} in at most {ticks} ticks:"
+                                 " it vanished before it had passed the left panel")
+        # ...and the new one came soon after: where the clock allows no more than a few ticks.
+        closest = min(ticks_from(old, new) for old, after, new in self.changes())
+        self.assertLessEqual(closest, CLOSE_TICKS, f"the next headline was late: of {len(self.changes())} changes"
+                                                   f" filmed, the closest took up to {closest} ticks")
         # Same template, same text: it lines up with the first one where that was a little further left.
-        new = self.headline(1)[-1]
-        old = next(f for f in self.headline(0) if f[2][0] <= new[2][0])
-        self.program.save_shot("ticker-next-headline", new[1])
-        found = h.best_shift(self.ink(new[1]), self.ink(old[1]), 60)
+        new = next(f for f in reversed(self.frames) if f.number > 0 and f.extent is not None
+                   and h.ink_amount(f.ink) >= 150 and BAND_LEFT + 10 <= f.extent[0] <= 260)
+        old = next(f for f in self.headline(0) if f.extent[0] <= new.extent[0])
+        self.program.save_shot("ticker-next-headline", new.image)
+        found = h.best_shift(new.ink, old.ink, max(60, new.extent[0] - old.extent[0] + 3))
         self.assertIsNotNone(found, "the next headline does not line up with the first")
         self.assertLessEqual(found[1], found[2] // 50, "the next headline's text differs from the first")
 

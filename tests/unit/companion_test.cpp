@@ -2,7 +2,12 @@
 #include "core/failure.h"
 #include "tests/unit/test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -73,18 +78,67 @@ TEST(Companion, AWindowsProgramRunsThroughWineAndCannotRunWithoutIt)
 TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
 {
     TempFolder folder;
-    std::filesystem::create_directories(folder.path / "work" / name); // a folder is not a program
-    try {
-        resolve_program(name, path_of(folder.path / "work"), "/nowhere:/nothing");
-        FAIL() << "a missing program must fail";
-    } catch (Failure const& failure) {
-        std::string const message = failure.what();
-        EXPECT_NE(message.find(name), std::string::npos) << message;
-        EXPECT_NE(message.find((folder.path / "work").string()), std::string::npos) << message;
-        // One readable line: the folders of PATH are named as such, not listed.
-        EXPECT_NE(message.find("the folders of PATH"), std::string::npos) << message;
-        EXPECT_EQ(message.find("/nowhere"), std::string::npos) << message;
+    std::filesystem::create_directories(folder.path / "work");
+    std::string const work = (folder.path / "work").string();
+    EXPECT_EQ(failure_of([&] { resolve_program(name, path_of(folder.path / "work"), "/nowhere:/nothing"); }),
+        "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program; get it and put "
+        "it in the working folder "
+            + work + ", beside the data files; looked in, in this order: the working folder " + work
+            + ", the folders of PATH");
+}
+
+// Something in the program's place in the working folder that is no program is named as what
+// it is, once, though the folder is on PATH too; the message still says where the program belongs.
+TEST(Companion, WhatStandsInTheProgramsPlaceIsNamed)
+{
+    struct Case {
+        char const* name;
+        std::function<void(std::filesystem::path const&)> make; // makes it at this path
+        std::string says; // after the path
+    };
+    std::vector<Case> const cases {
+        { "a folder", [](auto const& path) { std::filesystem::create_directories(path); },
+            " is a folder, not a program" },
+        { "a pipe", [](auto const& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+            " is a pipe (FIFO), not a program" },
+        { "a link to nothing", [](auto const& path) { std::filesystem::create_symlink("gone.exe", path); },
+            " is a link to something that no longer exists" },
+        { "a text without an execute bit", [](auto const& path) { std::ofstream(path) << "#!/bin/sh\n"; },
+            " is a file that this system cannot start as a program" },
+        { "a link to a device", [](auto const& path) { std::filesystem::create_symlink("/dev/null", path); },
+            " is a device or a socket, not a program" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        std::filesystem::create_directories(folder.path / "work");
+        std::filesystem::create_directories(folder.path / "bin");
+        c.make(folder.path / "work" / name);
+        // The same folder again on PATH is looked in, but named once.
+        std::string const path = (folder.path / "bin").string() + ":" + (folder.path / "work").string();
+        std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path / "work"), path); });
+        std::string const at = (folder.path / "work" / name).string();
+        EXPECT_TRUE(message.ends_with("the folders of PATH; " + at + c.says)) << message;
+        EXPECT_THAT(message, ::testing::HasSubstr("put it in the working folder " + (folder.path / "work").string()));
     }
+}
+
+TEST(Companion, AWorkingFolderThatIsGoneIsSaidToBeGone)
+{
+    InLanguage const english(platform::Language::english);
+    EXPECT_EQ(failure_of([] { resolve_program(name, {}, "/nowhere"); }),
+        "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program, and the working "
+        "folder no longer exists (it was removed while the program ran): put mofu_ver1.0.exe in the folder of the data "
+        "files and start the program there again; looked in, in this order: the working folder, which no longer "
+        "exists, the folders of PATH");
+    InLanguage const japanese(platform::Language::japanese);
+    EXPECT_EQ(failure_of([] { resolve_program(name, {}, "/nowhere"); }),
+        "プログラム「mofu_ver1.0.exe」を起動できません。「mofu_ver1.0.exe」はこのプログラムに付属していません。また、"
+        "作業フォルダーがもうありません（プログラムの実行中に削除されました）。「mofu_ver1.0."
+        "exe」をデータファイルのある"
+        "フォルダーに置き、そこでプログラムを起動し直してください。探した場所（この順）：作業フォルダー（もうありません"
+        "）"
+        "、PATH のフォルダー。");
 }
 
 // What counts as the companion where it is looked for: what a shell would run, or a

@@ -4,6 +4,7 @@
 #include "core/failure.h"
 #include "tests/unit/test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,7 +103,8 @@ TEST(CompanionWindows, AMissingProgramNamesEveryPlaceInTheOrderOfTheSearchOnOneL
     auto const fixed = platform::fixed_folders();
     ASSERT_EQ(fixed.size(), 3U);
     std::vector<std::string> const places {
-        "the working folder " + text_of(folder.path),
+        "it does not come with this program; get it and put it in the working folder " + text_of(folder.path),
+        "looked in, in this order: the working folder " + text_of(folder.path),
         "mofunews.exe's own folder " + text_of(fixed[0].folder),
         "the system folders " + text_of(fixed[1].folder) + " and " + text_of(fixed[2].folder),
         "the folders of PATH",
@@ -116,6 +118,42 @@ TEST(CompanionWindows, AMissingProgramNamesEveryPlaceInTheOrderOfTheSearchOnOneL
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_EQ(fixed[0].role, platform::FixedFolder::Role::program);
     EXPECT_TRUE(std::filesystem::exists(fs_path(fixed[0].folder) / "unit_tests.exe")) << text_of(fixed[0].folder);
+}
+
+// Started from its shortcut, the program's own folder is the working folder: named once, as both.
+TEST(CompanionWindows, TheProgramsOwnFolderAsTheWorkingFolderIsNamedOnce)
+{
+    auto const own = platform::fixed_folders().at(0).folder;
+    std::string const message = failure_of([&] { resolve_program("no such companion.exe", own, ""); });
+    EXPECT_THAT(message,
+        ::testing::HasSubstr(
+            "looked in, in this order: the working folder " + text_of(own) + ", which is mofunews.exe's own folder, "));
+    EXPECT_THAT(message, ::testing::Not(::testing::HasSubstr("mofunews.exe's own folder " + text_of(own))));
+}
+
+TEST(CompanionWindows, AFolderInTheProgramsPlaceIsNamedAsOne)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path / name);
+    std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path), ""); });
+    EXPECT_TRUE(
+        message.ends_with("the folders of PATH; " + text_of(folder.path / name) + " is a folder, not a program"))
+        << message;
+}
+
+// A semicolon inside double quotes belongs to the folder's name: the quotes come off first.
+TEST(CompanionWindows, AQuotedPathEntryMayHoldASemicolon)
+{
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path / "work");
+    make_file(folder, std::string("a;b/") + name);
+    std::string const path = "C:\\nowhere;\"" + text_of(folder.path / "a;b") + "\";D:\\nothing";
+
+    auto const start = resolve_program(name, path_of(folder.path / "work"), path);
+
+    EXPECT_EQ(fs_path(start.program), folder.path / "a;b" / name);
+    auto const folders = platform::search_folders(path);
+    EXPECT_EQ(fs_path(folders.at(folders.size() - 2)), folder.path / "a;b");
 }
 
 }

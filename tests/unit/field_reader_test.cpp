@@ -67,7 +67,7 @@ std::int16_t read_one_number(std::string const& bytes)
     TempFolder folder;
     folder.write(file_name, bytes);
     FieldReader reader(path_of(folder.path), file_name);
-    return reader.read_int16("the count");
+    return reader.read_int16("the count", "a count from 1 to 9");
 }
 
 TEST(FieldReaderSyntax, SplitsFieldsAndCountsLinesAndFields)
@@ -182,9 +182,6 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
         std::string shown;
     };
     std::vector<Case> const cases {
-        { ",5", "\"\"" },
-        { " \t,5", "\"\"" },
-        { "\"\"", "\"\"" },
         { "1.5", "\"1.5\"" },
         { "0x10", "\"0x10\"" },
         { "1e3", "\"1e3\"" },
@@ -198,7 +195,8 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
         { "-", "\"-\"" },
         { "1 2", "\"1 2\"" },
         { "abc", "\"abc\"" },
-        { "\x82\x50", "\"\uFF11\"" }, // a full-width digit is no digit
+        { "\x82\x50\x82\x60", "\"\uFF11\uFF21\"" }, // a full-width digit with a letter is no number written wide
+        { "\x01", "bytes 01" },
         // A long field is shown by its first 40 bytes; a cut inside a double-byte character shows one byte less.
         { repeated("\x82\xA0", 20), "\"" + repeated("\u3042", 20) + "\"" },
         { repeated("\x82\xA0", 21), "\"" + repeated("\u3042", 20) + "...\"" },
@@ -207,10 +205,48 @@ TEST(FieldReaderNumber, RefusesAnythingElseShowingWhatWasFound)
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
-        std::string const message = failure_of([&] { read_one_number(c.bytes); });
-        EXPECT_THAT(message,
-            HasSubstr("fields.sys, line 1, field 1: expected the count, a whole number from -32768 to 32767, but found "
-                + c.shown));
+        EXPECT_EQ(failure_of([&] { read_one_number(c.bytes); }),
+            "fields.sys, line 1, field 1: the count must be a count from 1 to 9, but the field holds " + c.shown
+                + ": write such a number there");
+    }
+}
+
+// The three commonest slips of a hand typing numbers, each said as what it is.
+TEST(FieldReaderNumber, ABlankFieldAFullWidthNumberAndACommaAtTheLineEndAreNamed)
+{
+    struct Case {
+        char const* name;
+        std::string bytes;
+        int good_fields; // read as numbers before the one that fails
+        std::string expected;
+    };
+    std::string const blank = "the count is blank: write a count from 1 to 9 there";
+    std::vector<Case> const cases {
+        { "an empty field before a comma", ",5", 0, "fields.sys, line 1, field 1: " + blank },
+        { "blanks before a comma", " \t,5", 0, "fields.sys, line 1, field 1: " + blank },
+        { "empty quotes", "\"\"", 0, "fields.sys, line 1, field 1: " + blank },
+        { "empty quotes at a line's end", "1,\"\"\r\n", 1, "fields.sys, line 1, field 2: " + blank },
+        { "a comma at the end of a line", "1,2,\r\n3\r\n", 2,
+            "fields.sys, line 1, field 3: line 1 ends with a comma, which leaves an empty field where the count "
+            "belongs: remove the comma at the end of line 1" },
+        { "a comma and blanks at the end of the file", "1\r\n2, \t", 2,
+            "fields.sys, line 2, field 2: line 2 ends with a comma, which leaves an empty field where the count "
+            "belongs: remove the comma at the end of line 2" },
+        { "a full-width digit", "\x82\x52", 0,
+            "fields.sys, line 1, field 1: the count is written in full-width digits, \"\uFF13\": write it in "
+            "half-width digits, as \"3\"" },
+        { "full-width digits with a full-width minus and spaces", "\x81\x40\x81\x7C\x82\x50\x82\x4F ", 0,
+            "fields.sys, line 1, field 1: the count is written in full-width digits, \"\u3000\uFF0D\uFF11\uFF10\": "
+            "write it in half-width digits, as \"-10\"" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        folder.write(file_name, c.bytes);
+        FieldReader reader(path_of(folder.path), file_name);
+        for (int i = 0; i < c.good_fields; ++i)
+            reader.read_int16("a good number", "any");
+        EXPECT_EQ(failure_of([&] { reader.read_int16("the count", "a count from 1 to 9"); }), c.expected);
     }
 }
 
@@ -254,7 +290,7 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
         { "a lead byte cut by the end of the file", "\x82\xA0\x82", 0, false,
             { "fields.sys, line 1, field 1: ", "(byte 82)", "not valid Shift-JIS" } },
         { "a number that is not one", "1,2\n3,abc", 3, true,
-            { "fields.sys, line 2, field 2: ", "expected the field, a whole number", "found \"abc\"" } },
+            { "fields.sys, line 2, field 2: ", "the field must be a number, but the field holds \"abc\"" } },
         { "reading past the end", "a\n", 1, false,
             { "fields.sys, after line 1: ", "the file ends where the field was expected" } },
         { "reading past the end after blank lines", "a,b\r\n\r\n  \r\n", 2, true,
@@ -271,7 +307,7 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
             reader.read_text("a good field");
         std::string const message = failure_of([&] {
             if (c.number)
-                reader.read_int16("the field");
+                reader.read_int16("the field", "a number");
             else
                 reader.read_text("the field");
         });
@@ -356,27 +392,30 @@ TEST(FieldReaderOpen, OnlyARegularFileIsRead)
 #endif
 }
 
-TEST(FieldReaderOpen, AFileAtTheBoundOpens)
+// A file of exactly the bound is read to its end; one byte more is refused, even when the file
+// grew past the bound only after it was opened.
+TEST(FieldReaderOpen, AFileAtTheBoundIsReadToItsEnd)
 {
     TempFolder folder;
-    folder.write(file_name, "word\r\n");
-    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size);
+    std::string const last = "last";
+    folder.write(file_name, "word\r\n" + std::string(FieldReader::max_file_size - 6 - last.size(), ' ') + last);
+    ASSERT_EQ(std::filesystem::file_size(folder.path / file_name), FieldReader::max_file_size);
     FieldReader reader(path_of(folder.path), file_name);
     EXPECT_EQ(reader.read_text("the word"), "word");
+    EXPECT_EQ(reader.read_text("the word"), last);
+    EXPECT_TRUE(reader.at_end());
 }
 
-// The size asked at the open bounds nothing when the file grows afterwards: the reads count too.
+// The size asked at the open bounds nothing when the file grows afterwards: the read counts too.
 TEST(FieldReaderOpen, AFileThatGrowsPastTheBoundWhileReadIsRefused)
 {
     TempFolder folder;
     folder.write(file_name, "word\r\n");
     FieldReader reader(path_of(folder.path), file_name);
-    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size + (1 << 20));
-    EXPECT_EQ(reader.read_text("the word"), "word");
-    // The rest is one field of NUL bytes: it is cut off at the bound instead of being held whole.
-    EXPECT_THAT(failure_of([&] { reader.read_text("the word"); }),
-        HasSubstr(std::string("cannot read \"") + file_name
-            + "\" at line 2: the file goes on past 16,777,216 bytes, the most a data file may hold (16 MiB)"));
+    std::filesystem::resize_file(folder.path / file_name, FieldReader::max_file_size + 1);
+    EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
+        std::string("cannot read \"") + file_name
+            + "\": the file goes on past 16,777,216 bytes, the most a data file may hold (16 MiB)");
 }
 
 }

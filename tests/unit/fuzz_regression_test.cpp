@@ -34,14 +34,18 @@ void write_input(TempFolder const& folder, std::string_view input)
 }
 
 std::string const empty_lists = "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
-std::string const heading_line = "where the file must begin with a count of parts (the count of template 1): a "
-                                 "template file has no heading line, unlike a word list";
+std::string const begins_with = "mofunews.sys, line 1, field 1: the file must begin with the part count of template 1, "
+                                "but it begins with ";
+std::string const heading_line = ": a template file has no heading line, unlike a word list; remove that line";
+std::string const count_must_be = " must be a number from 1 to 21 (0 ends the templates), but the field holds ";
+std::string const write_a_number = ": write such a number there";
 
 struct FailureCase {
     char const* name;
     std::string input;
     std::string message; // the whole message, or its start when `whole` is false
     bool whole = true;
+    fuzzing::Shown shown = fuzzing::Shown::whole;
 };
 
 // What a failing load must say. The message travels on as what(), a C string: the field it
@@ -49,21 +53,21 @@ struct FailureCase {
 TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
 {
     std::vector<FailureCase> const cases {
-        // Finding: a NUL byte in a number field ends what() inside the quotes, at `found "`.
+        // Finding: a NUL byte in a number field ended what() inside the quotes; now no field shows it.
         { "a NUL as the first count (fuzz/findings/nul-in-count)", empty_lists + std::string(1, '\0'),
-            "mofunews.sys, line 1, field 1: expected the count of template 1, a whole number from -32768 to 32767, "
-            "but found ",
-            false },
+            "mofunews.sys, line 1, field 1: the field holds a NUL byte (00) at its byte 1, which no Shift-JIS text "
+            "holds: the file is damaged, or is no text file; remove the byte, or save the file again as Shift-JIS "
+            "text",
+            true, fuzzing::Shown::none },
         { "a count longer than 40 bytes is shown cut", empty_lists + std::string(50, '7') + "\r\n",
-            "mofunews.sys, line 1, field 1: expected the count of template 1, a whole number from -32768 to 32767, "
-            "but found \""
-                + std::string(40, '7') + "...\"" },
+            "mofunews.sys, line 1, field 1: the part count of template 1" + count_must_be + "\"" + std::string(40, '7')
+                + "...\"" + write_a_number },
         // From the corpus: 45 half-width katakana, one byte each, cut at 40 characters.
-        // (Not as the first field, where text reads as a heading line.)
+        // (Not as the first field, where text reads as a heading line; after a template, as a part too many.)
         { "a count of single-byte katakana is cut at 40 of them",
             empty_lists + "1\r\nA,0\r\n" + std::string(45, '\xAF'),
-            "mofunews.sys, line 3, field 1: expected the count of template 2 (or 0 to end the templates), a whole "
-            "number from -32768 to 32767, but found \""
+            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 3, "
+            "field 1 holds \""
                 +
                 [] {
                     std::string t;
@@ -71,26 +75,32 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
                         t += "\uFF6F";
                     return t;
                 }()
-                + "...\"" },
+                + "...\" where the part count of template 2 belongs; make the part count of template 1 the number of "
+                  "its parts" },
         { "a count that does not decode is shown in hex", "w" + empty_lists + "1\r\nA,0\r\n\x85\x40\r\n",
-            "mofunews.sys, line 3, field 1: expected the count of template 2 (or 0 to end the templates), a whole "
-            "number from -32768 to 32767, but found bytes 85 40" },
+            "mofunews.sys, line 3, field 1: the part count of template 2" + count_must_be + "bytes 85 40"
+                + write_a_number },
         { "a slot that does not decode is shown in hex", empty_lists + "1,A,1,\x82",
-            "mofunews.sys, line 1, field 4: expected the slot of part 1 of template 1, a whole number from -32768 to "
-            "32767, but found bytes 82" },
+            "mofunews.sys, line 1, field 4: the slot number of part 1 of template 1 must be a number from 0 to 20, "
+            "but the field holds bytes 82"
+                + write_a_number },
         // Findings of a fuzzer that looked for the words "but found " instead of the message's
         // structure: a field holding them too was taken for one cut short.
         { "the words in an unquoted first field (fuzz/findings/but-found-unquoted)", empty_lists + "but found 1\r\n",
-            "mofunews.sys, line 1, field 1: found \"but found 1\" " + heading_line },
+            begins_with + "\"but found 1\"" + heading_line },
         { "the words in quotes, ending in a blank (fuzz/findings/but-found-quoted)",
-            empty_lists + "\"but found \",0\r\n0\r\n",
-            "mofunews.sys, line 1, field 1: found \"but found \" " + heading_line },
+            empty_lists + "\"but found \",0\r\n0\r\n", begins_with + "\"but found \"" + heading_line },
         { "the words in a first field cut at 40 bytes (fuzz/findings/but-found-cut)",
             empty_lists + "a headline but found nothing of what was said in it\r\n",
-            "mofunews.sys, line 1, field 1: found \"a headline but found nothing of what was...\" " + heading_line },
+            begins_with + "\"a headline but found nothing of what was...\"" + heading_line },
         { "the words in a count after the first, shown whole", empty_lists + "1,A,0\r\nbut found \"bytes 00\"\r\n",
-            "mofunews.sys, line 2, field 1: expected the count of template 2 (or 0 to end the templates), a whole "
-            "number from -32768 to 32767, but found \"but found \"bytes 00\"\"" },
+            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 2, "
+            "field 1 holds \"but found \"bytes 00\"\" where the part count of template 2 belongs; make the part "
+            "count of template 1 the number of its parts" },
+        { "the sentence's own words in a slot, shown whole", empty_lists + "1,A,1,7: write such a number there\r\n",
+            "mofunews.sys, line 1, field 4: the slot number of part 1 of template 1 must be a number from 0 to 20, "
+            "but the field holds \"7: write such a number there\""
+                + write_a_number },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,7 +117,7 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
                 EXPECT_EQ(message, c.message);
             else
                 EXPECT_THAT(message, StartsWith(c.message));
-            EXPECT_EQ(fuzzing::field_shown_in(message), fuzzing::Shown::whole) << message;
+            EXPECT_EQ(fuzzing::field_shown_in(message), c.shown) << message;
         }
     }
 }
@@ -138,9 +148,9 @@ TEST(FuzzRegression, LoadsAtTheEdgesComposeTheExpectedHeadline)
         write_input(folder, c.input);
         NewsData news;
         ASSERT_NO_THROW(load_news(news, path_of(folder.path)));
-        EXPECT_EQ(news.msg_num, c.msg_num);
+        EXPECT_EQ(news.msg_num(), c.msg_num);
         for (std::size_t k = 0; k < c.word_max.size(); ++k)
-            EXPECT_EQ(news.word_max[k], c.word_max[k]) << "list " << k;
+            EXPECT_EQ(news.word_max(k), c.word_max[k]) << "list " << k;
         ScriptedRandom random;
         for (double const r : c.draws)
             random.push({ r });

@@ -22,7 +22,10 @@ using platform::Language;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// Text as UTF-16 bytes; the test texts are ASCII or given as code units.
+using Form = WrongEncoding::Form;
+using Order = WrongEncoding::Order;
+
+// Text as UTF-16 bytes; the test texts are within the first plane.
 std::string utf16(std::u16string const& text, bool little_endian)
 {
     std::string bytes;
@@ -35,80 +38,154 @@ std::string utf16(std::u16string const& text, bool little_endian)
     return bytes;
 }
 
-TEST(EncodingAtStart, UTF16IsToldByItsMarkOrItsNulBytesAndNothingElseIs)
+std::string utf32(std::u32string const& text, bool little_endian)
+{
+    std::string bytes;
+    for (char32_t const code : text) {
+        for (int k = 0; k < 4; ++k) {
+            int const shift = little_endian ? 8 * k : 8 * (3 - k);
+            bytes += static_cast<char>((code >> shift) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+std::string as_bytes(std::u8string_view text) { return { text.begin(), text.end() }; }
+
+WrongEncoding utf8_found(bool marked = false) { return { Form::utf8, Order::none, marked }; }
+
+TEST(FileEncoding, IsToldFromTheWholeFile)
 {
     struct Case {
         char const* name;
-        std::string head;
+        std::string file;
         std::optional<WrongEncoding> expected;
     };
     std::u16string const words = u"見出し\r\n猫\r\n犬\r\n";
     std::u16string const templates = u"3,【速報】,2,1,が,3,1,で,4,1\r\n0\r\n";
-    std::string sjis_with_a_nul = "\x8C\xA9\x8F\x6F\x82\xB5\r\n"; // 見出し in Shift-JIS
-    for (int n = 0; n < 20; ++n)
-        sjis_with_a_nul += "\x94\x4C\r\n";
-    sjis_with_a_nul[31] = '\0';
+    // Eight Japanese characters hold no NUL: only what follows tells UTF-16.
+    std::u16string const japanese_first = u"東京都新宿区西新宿\r\n大阪\r\n";
+    std::string const sjis = "\x8C\xA9\x8F\x6F\x82\xB5\r\n\x94\x4C\r\n"; // 見出し, 猫
+    // The nine words of a new Notepad user's Jinmei.sys: each one also valid code page 932.
+    std::string const nine_words
+        = as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n");
+    // ﾃｽ ﾄ: C3 BD is also UTF-8 for ý; as a whole file of half-width katakana it is Shift-JIS.
+    std::string const katakana_pairs = "\xC3\xBD\r\n\xC5\xB6\r\n\xD4\xB3\r\n";
     std::vector<Case> const cases {
-        { "Notepad's \"Unicode\": FF FE", "\xFF\xFE" + utf16(words, true), WrongEncoding::utf16_with_mark },
-        { "big-endian with its mark: FE FF", "\xFE\xFF" + utf16(words, false), WrongEncoding::utf16_with_mark },
-        { "a mark alone", "\xFF\xFE", WrongEncoding::utf16_with_mark },
-        { "little-endian, no mark, Japanese words", utf16(words, true), WrongEncoding::utf16_little_endian },
-        { "big-endian, no mark, Japanese words", utf16(words, false), WrongEncoding::utf16_big_endian },
-        { "little-endian templates", utf16(templates, true), WrongEncoding::utf16_little_endian },
-        { "big-endian templates", utf16(templates, false), WrongEncoding::utf16_big_endian },
-        { "one ASCII character", utf16(u"0", true), WrongEncoding::utf16_little_endian },
-        { "Shift-JIS", "\x8C\xA9\x8F\x6F\x82\xB5\r\n\x94\x4C\r\n", std::nullopt },
-        { "a stray NUL in Shift-JIS", sjis_with_a_nul, std::nullopt },
-        { "NULs on both sides", std::string("a\0\0b\r\n\0c", 8), std::nullopt },
-        { "UTF-8 with its mark", "\xEF\xBB\xBFheading\r\n", std::nullopt },
+        { "Shift-JIS", sjis, std::nullopt },
+        { "ASCII alone", "heading\r\nword\r\n", std::nullopt },
         { "an empty file", "", std::nullopt },
-        { "one byte", "\xFF", std::nullopt },
+        { "UTF-8, nine two-kanji names each valid as code page 932", nine_words, utf8_found() },
+        { "UTF-8 with its mark", "\xEF\xBB\xBFheading\r\n", utf8_found(true) },
+        { "UTF-8 past a Shift-JIS start is no UTF-8", sjis + as_bytes(u8"猫\r\n"), std::nullopt },
+        { "UTF-8 before a Ctrl-Z and garbage after it", as_bytes(u8"猫\r\n") + "\x1A\x85\x40", utf8_found() },
+        { "half-width katakana, no UTF-8 at all", "\xB1\xB2\xB3\r\n\xC3\r\n", std::nullopt },
+        { "half-width katakana that is also UTF-8", katakana_pairs, std::nullopt },
+        { "a UTF-8 letter whose second byte no katakana has", as_bytes(u8"à\r\n"), utf8_found() },
+        { "UTF-8 beyond two bytes beside katakana pairs", katakana_pairs + as_bytes(u8"猫\r\n"), utf8_found() },
+        { "an encoded surrogate is not UTF-8", "a\r\n\xED\xA0\x80\r\n", std::nullopt },
+        { "an overlong form is not UTF-8", "a\r\n\xC0\xAF\r\n", std::nullopt },
+        { "UTF-8 cut inside its last character", as_bytes(u8"猫").substr(0, 2), std::nullopt },
+        { "Notepad's UTF-16 LE: FF FE", "\xFF\xFE" + utf16(words, true),
+            WrongEncoding { Form::utf16, Order::little_endian, true } },
+        { "UTF-16 BE with its mark", "\xFE\xFF" + utf16(words, false),
+            WrongEncoding { Form::utf16, Order::big_endian, true } },
+        { "a mark alone", "\xFF\xFE", WrongEncoding { Form::utf16, Order::little_endian, true } },
+        { "UTF-16 LE without a mark", utf16(words, true), WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 BE without a mark", utf16(words, false), WrongEncoding { Form::utf16, Order::big_endian } },
+        { "UTF-16 LE templates", utf16(templates, true), WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 BE templates", utf16(templates, false), WrongEncoding { Form::utf16, Order::big_endian } },
+        { "UTF-16 LE, eight Japanese characters first", utf16(japanese_first, true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 BE, eight Japanese characters first", utf16(japanese_first, false),
+            WrongEncoding { Form::utf16, Order::big_endian } },
+        { "UTF-16 with 一 and an ideographic space, NULs on both sides", utf16(u"一\u3000二\r\n", true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
+        { "one ASCII character in UTF-16", utf16(u"0", true), WrongEncoding { Form::utf16, Order::little_endian } },
+        { "one NUL in a small ASCII file", std::string("heading\r\nwo\0rd\r\n", 16), std::nullopt },
+        { "one NUL in Shift-JIS", sjis + std::string("\x94\x4C\0\r\n", 5), std::nullopt },
+        { "NULs on both sides", std::string("a\0\0b\r\n\0c", 8), std::nullopt },
+        { "UTF-32 LE with its mark", "\xFF\xFE" + std::string(2, '\0') + utf32(U"見出し\r\n", true),
+            WrongEncoding { Form::utf32, Order::little_endian, true } },
+        { "UTF-32 BE with its mark", std::string(2, '\0') + "\xFE\xFF" + utf32(U"見出し\r\n", false),
+            WrongEncoding { Form::utf32, Order::big_endian, true } },
+        { "UTF-32 LE without a mark", utf32(U"見出し\r\n猫\r\n", true),
+            WrongEncoding { Form::utf32, Order::little_endian } },
+        { "UTF-32 BE without a mark", utf32(U"heading\r\nword\r\n", false),
+            WrongEncoding { Form::utf32, Order::big_endian } },
+        { "four NULs are no UTF-32", std::string(4, '\0'), std::nullopt },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(utf16_at_start(c.head), c.expected);
+        EXPECT_EQ(wrong_encoding(c.file), c.expected);
     }
 }
 
-TEST(EncodingHints, NameTheToolsOfTheUsersOwnSystemInEitherLanguage)
+TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
 {
     struct Case {
         WrongEncoding found;
         Family family;
         Language language;
         std::vector<std::string> has;
+        std::vector<std::string> lacks = {};
     };
+    WrongEncoding const utf8 = utf8_found();
+    WrongEncoding const utf16_le_marked { Form::utf16, Order::little_endian, true };
+    WrongEncoding const utf16_be_marked { Form::utf16, Order::big_endian, true };
+    WrongEncoding const utf16_le { Form::utf16, Order::little_endian };
+    WrongEncoding const utf16_be { Form::utf16, Order::big_endian };
+    WrongEncoding const utf32_le_marked { Form::utf32, Order::little_endian, true };
+    WrongEncoding const utf32_be { Form::utf32, Order::big_endian };
     std::vector<Case> const cases {
-        { WrongEncoding::utf8, Family::posix, Language::english,
-            { "looks like UTF-8", "\"iconv -f UTF-8 -t CP932 Do.sys > Do.sys.sjis\"" } },
-        { WrongEncoding::utf16_with_mark, Family::posix, Language::english,
-            { "looks like UTF-16", "\"iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis\"" } },
-        { WrongEncoding::utf16_little_endian, Family::posix, Language::english,
-            { "looks like UTF-16", "\"iconv -f UTF-16LE -t CP932 Do.sys > Do.sys.sjis\"" } },
-        { WrongEncoding::utf16_big_endian, Family::posix, Language::japanese,
-            { "UTF-16 で保存", "「iconv -f UTF-16BE -t CP932 Do.sys > Do.sys.sjis」" } },
-        { WrongEncoding::utf8, Family::posix, Language::japanese,
-            { "UTF-8 で保存", "「iconv -f UTF-8 -t CP932 Do.sys > Do.sys.sjis」" } },
-        { WrongEncoding::utf8, Family::windows, Language::english,
-            { "looks like UTF-8", "Notepad", "File > Save As", "Encoding to ANSI", "save it as Do.sys",
+        { utf8, Family::posix, Language::english,
+            { "Do.sys is saved in UTF-8", "\"iconv -f UTF-8 -t CP932 Do.sys > Do.sys.sjis\"" } },
+        { utf16_le_marked, Family::posix, Language::english,
+            { "Do.sys is saved in UTF-16", "\"iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis\"" } },
+        { utf16_le, Family::posix, Language::english,
+            { "Do.sys is saved in UTF-16", "\"iconv -f UTF-16LE -t CP932 Do.sys > Do.sys.sjis\"" } },
+        { utf16_be, Family::posix, Language::japanese,
+            { "Do.sys の文字コードが UTF-16に", "「iconv -f UTF-16BE -t CP932 Do.sys > Do.sys.sjis」" } },
+        { utf32_le_marked, Family::posix, Language::english,
+            { "Do.sys is saved in UTF-32", "\"iconv -f UTF-32 -t CP932 Do.sys > Do.sys.sjis\"" } },
+        { utf32_be, Family::posix, Language::japanese,
+            { "Do.sys の文字コードが UTF-32に", "「iconv -f UTF-32BE -t CP932 Do.sys > Do.sys.sjis」" } },
+        { utf8, Family::posix, Language::japanese,
+            { "Do.sys の文字コードが UTF-8に", "「iconv -f UTF-8 -t CP932 Do.sys > Do.sys.sjis」" } },
+        { utf8, Family::windows, Language::english,
+            { "Do.sys is saved in UTF-8", "Notepad", "File > Save As", "Encoding to ANSI", "save it as Do.sys",
                 "Japanese Windows" } },
-        { WrongEncoding::utf16_with_mark, Family::windows, Language::english,
-            { "looks like UTF-16", "\"Unicode\"", "Notepad", "Encoding to ANSI", "save it as Do.sys" } },
-        { WrongEncoding::utf16_little_endian, Family::windows, Language::english,
-            { "looks like UTF-16", "Notepad", "Encoding to ANSI" } },
-        { WrongEncoding::utf8, Family::windows, Language::japanese,
-            { "UTF-8 で保存", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」", "Do.sys",
+        { utf16_le_marked, Family::windows, Language::english,
+            { "Do.sys is saved in UTF-16", "\"UTF-16 LE\"", "Notepad", "Encoding to ANSI", "save it as Do.sys" },
+            { "BE", "big endian" } },
+        { utf16_be_marked, Family::windows, Language::english,
+            { "Do.sys is saved in UTF-16", "\"UTF-16 BE\"", "\"Unicode big endian\"", "Encoding to ANSI" }, { "LE" } },
+        { utf16_le, Family::windows, Language::english, { "UTF-16", "\"UTF-16 LE\"", "Encoding to ANSI" }, { "BE" } },
+        { utf32_le_marked, Family::windows, Language::english,
+            { "Do.sys is saved in UTF-32", "Notepad cannot open UTF-32", "save it as Shift-JIS" },
+            { "UTF-16", "Encoding to ANSI" } },
+        { utf8, Family::windows, Language::japanese,
+            { "Do.sys の文字コードが UTF-8に", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」",
                 "日本語版 Windows" } },
-        { WrongEncoding::utf16_big_endian, Family::windows, Language::japanese,
-            { "UTF-16", "「Unicode」", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」" } },
+        { utf16_be, Family::windows, Language::japanese,
+            { "UTF-16", "「UTF-16 BE」", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」" }, { "LE" } },
+        { utf16_le, Family::windows, Language::japanese, { "「UTF-16 LE」" }, { "BE" } },
     };
     for (auto const& c : cases) {
-        SCOPED_TRACE(std::string(c.family == Family::windows ? "Windows" : "POSIX") + ", hint "
-            + std::to_string(static_cast<int>(c.found)) + (c.language == Language::japanese ? ", Japanese" : ""));
+        SCOPED_TRACE(std::string(c.family == Family::windows ? "Windows" : "POSIX") + ", "
+            + (c.found.form == Form::utf8         ? "UTF-8"
+                    : c.found.form == Form::utf16 ? "UTF-16"
+                                                  : "UTF-32")
+            + (c.found.order == Order::big_endian           ? " BE"
+                    : c.found.order == Order::little_endian ? " LE"
+                                                            : "")
+            + (c.found.marked ? " with its mark" : "") + (c.language == Language::japanese ? ", Japanese" : ""));
         InLanguage const in(c.language);
         std::string const hint = encoding_hint(c.found, "Do.sys", c.family);
         for (auto const& part : c.has)
             EXPECT_THAT(hint, HasSubstr(part));
+        for (auto const& part : c.lacks)
+            EXPECT_THAT(hint, Not(HasSubstr(part)));
         if (c.family == Family::windows) {
             // No Unix command, no shell redirection: a Windows user has neither.
             EXPECT_THAT(hint, Not(HasSubstr("iconv")));
@@ -117,12 +194,16 @@ TEST(EncodingHints, NameTheToolsOfTheUsersOwnSystemInEitherLanguage)
             EXPECT_THAT(hint, Not(HasSubstr("Notepad")));
             EXPECT_THAT(hint, Not(HasSubstr("メモ帳")));
         }
-        // UTF-16 is never called UTF-8, nor the reverse.
-        EXPECT_THAT(hint, Not(HasSubstr(c.found == WrongEncoding::utf8 ? "UTF-16" : "UTF-8")));
+        // The whole file is what is wrong: no line or field is named.
+        EXPECT_THAT(hint, Not(HasSubstr("line")));
+        EXPECT_THAT(hint, Not(HasSubstr("行目")));
+        if (c.language == Language::japanese) {
+            EXPECT_TRUE(hint.ends_with("。")) << hint;
+        }
     }
 }
 
-TEST(EncodingHints, AFileSavedAsUTF16IsRefusedAtItsFirstFieldWithThisSystemsHint)
+TEST(EncodingHints, AFileInAnotherEncodingIsRefusedBeforeItsFirstFieldWithThisSystemsHint)
 {
     struct Case {
         char const* name;
@@ -131,23 +212,36 @@ TEST(EncodingHints, AFileSavedAsUTF16IsRefusedAtItsFirstFieldWithThisSystemsHint
     };
     // U+301A 〚 is 1A 30 in little-endian UTF-16: a Ctrl-Z byte that must not cut the text first.
     std::vector<Case> const cases {
-        { "FF FE", "\xFF\xFE" + utf16(u"見出し\r\n猫\r\n", true), WrongEncoding::utf16_with_mark },
-        { "FE FF", "\xFE\xFF" + utf16(u"見出し\r\n猫\r\n", false), WrongEncoding::utf16_with_mark },
-        { "no mark", utf16(u"heading\r\nword\r\n", true), WrongEncoding::utf16_little_endian },
-        { "a 1A byte first", utf16(u"〚見出し〛\r\n猫\r\n", true), WrongEncoding::utf16_little_endian },
-        { "big-endian, no mark", utf16(u"heading\r\nword\r\n", false), WrongEncoding::utf16_big_endian },
+        { "FF FE", "\xFF\xFE" + utf16(u"見出し\r\n猫\r\n", true), { Form::utf16, Order::little_endian, true } },
+        { "FE FF", "\xFE\xFF" + utf16(u"見出し\r\n猫\r\n", false), { Form::utf16, Order::big_endian, true } },
+        { "no mark", utf16(u"heading\r\nword\r\n", true), { Form::utf16, Order::little_endian } },
+        { "a 1A byte first", utf16(u"〚見出し〛\r\n猫\r\n", true), { Form::utf16, Order::little_endian } },
+        { "big-endian, no mark", utf16(u"heading\r\nword\r\n", false), { Form::utf16, Order::big_endian } },
+        { "UTF-32, no mark", utf32(U"見出し\r\n猫\r\n", true), { Form::utf32, Order::little_endian } },
+        // Valid Shift-JIS up to the last line, and UTF-8 all through.
+        { "UTF-8", as_bytes(u8"人物\r\n課長\r\n社長\r\n部長\r\n先生\r\n田中\r\n山田\r\n佐藤\r\n鈴木\r\n"),
+            utf8_found() },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         folder.write("Hinmei.sys", c.bytes);
-        std::string const failure = failure_of([&] {
-            FieldReader reader(path_of(folder.path), "Hinmei.sys");
-            reader.read_text("the heading");
-        });
-        EXPECT_EQ(
-            failure, "Hinmei.sys, line 1, field 1: " + encoding_hint(c.found, "Hinmei.sys", platform::system_family()));
+        FieldReader reader(path_of(folder.path), "Hinmei.sys");
+        EXPECT_EQ(failure_of([&] { (void)reader.at_end(); }),
+            encoding_hint(c.found, "Hinmei.sys", platform::system_family()));
     }
+}
+
+// A NUL byte is no UTF-16 on its own: the field that holds it is refused, by its place.
+TEST(EncodingHints, ANulInAFieldIsRefusedWithItsLineAndField)
+{
+    TempFolder folder;
+    folder.write("Hinmei.sys", std::string("heading\r\nwo\0rd\r\n", 16));
+    FieldReader reader(path_of(folder.path), "Hinmei.sys");
+    EXPECT_EQ(reader.read_text("the heading"), "heading");
+    EXPECT_EQ(failure_of([&] { reader.read_text("word 2"); }),
+        "Hinmei.sys, line 2, field 1: the field holds a NUL byte (00) at its byte 3, which no Shift-JIS text holds: "
+        "the file is damaged, or is no text file; remove the byte, or save the file again as Shift-JIS text");
 }
 
 TEST(SystemErrorText, ItsInsertIsFilledOrTheTextIsNotUsed)
@@ -180,50 +274,72 @@ TEST(SystemErrorText, ItsInsertIsFilledOrTheTextIsNotUsed)
     }
 }
 
-TEST(SampleFolderHint, AMissingFileSaysWhereTheSampleIsUnlessThatIsWhereItWasLookedFor)
+TEST(SampleFolderHint, AMissingFileSaysWhereTheFilesBelongAndWhereAFreshCopyIs)
 {
     std::string const failure = "cannot open \"Hinmei.sys\" in the working folder /home/u: No such file or directory";
+    std::string const failure_ja = "作業フォルダー /home/u の「Hinmei.sys」を開けません：ファイルが見つかりません。";
     std::filesystem::path const sample = "/usr/share/mofunews/sample";
+    std::filesystem::path const beside = "C:/Program Files/mofunews/sample";
     struct Case {
         char const* name;
         std::filesystem::path folder;
         std::filesystem::path sample;
+        Family family;
         Language language;
         std::string expected;
     };
     std::vector<Case> const cases {
-        { "the home folder", "/home/u", sample, Language::english,
+        { "Linux, the home folder", "/home/u", sample, Family::posix, Language::english,
             failure
                 + "; the sample data that comes with the program is in /usr/share/mofunews/sample, and its menu "
-                  "entry starts it there" },
-        { "in Japanese", "/home/u", sample, Language::japanese,
+                  "entry starts it there: start the program from the menu, or copy the five data files from there "
+                  "into the working folder" },
+        { "Linux, in Japanese", "/home/u", sample, Family::posix, Language::japanese,
+            failure_ja
+                + "付属のサンプルは /usr/share/mofunews/sample にあります。メニューから起動すると、そこを作業フォルダ"
+                  "ーにして動きます。メニューから起動するか、そこにある 5 つのデータファイルを作業フォルダーにコピーし"
+                  "てください。" },
+        { "Windows, started elsewhere", "C:/Users/u/Documents", beside, Family::windows, Language::english,
             failure
-                + "。付属のサンプルデータは /usr/share/mofunews/sample にあります（メニューから起動すると、そこを作業"
-                  "フォルダーにして動きます）" },
-        { "the sample folder itself", sample, sample, Language::english, failure },
-        { "the sample folder, written another way", "/usr/share/mofunews/./sample", sample, Language::english,
-            failure },
-        { "no installed sample known", "/home/u", "", Language::english, failure },
+                + "; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong in the "
+                  "same folder as mofunews.exe, C:/Program Files/mofunews, and the program must be started there (its "
+                  "shortcut does so): put them there, or start the program from its shortcut; a fresh copy of them is "
+                  "in the sample folder C:/Program Files/mofunews/sample" },
+        { "Windows, in Japanese", "C:/Users/u/Documents", beside, Family::windows, Language::japanese,
+            failure_ja
+                + "5 つのデータファイル（Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys、mofunews.sys）は、mofunews.exe と"
+                  "同じフォルダー C:/Program Files/mofunews に置き、そのフォルダーでプログラムを起動します（ショートカ"
+                  "ットはそうします）。ファイルをそこに置くか、ショートカットから起動してください。新しいファイルの"
+                  "コピーがサンプルフォルダー C:/Program Files/mofunews/sample にあります。" },
+        { "the sample folder itself", sample, sample, Family::posix, Language::english, failure },
+        { "the sample folder, written another way", "/usr/share/mofunews/./sample", sample, Family::posix,
+            Language::english, failure },
+        { "no sample known", "/home/u", "", Family::windows, Language::english, failure },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         InLanguage const in(c.language);
-        EXPECT_EQ(with_sample_folder(failure, path_of(c.folder), path_of(c.sample)), c.expected);
+        std::string const shown = c.language == Language::japanese ? failure_ja : failure;
+        EXPECT_EQ(with_sample_folder(shown, path_of(c.folder), path_of(c.sample), c.family), c.expected);
     }
 }
 
-TEST(SampleFolderHint, IsTheInstalledFolderOnLinuxAndNoneOnWindows)
+TEST(SampleFolderHint, IsTheInstalledFolderOnLinuxAndTheOneBesideTheProgramOnWindows)
 {
     auto const installed = fs_path(installed_sample_folder());
-    if (platform::system_family() == Family::windows) {
-        EXPECT_TRUE(installed.empty()) << installed;
-        return;
-    }
-    EXPECT_TRUE(installed.is_absolute()) << installed;
+    EXPECT_TRUE(installed.is_absolute()) << platform::utf8_of(path_of(installed));
     EXPECT_EQ(installed.filename(), "sample");
-    EXPECT_EQ(installed.parent_path().filename(), "mofunews");
     TempFolder folder;
     std::string const failure = failure_of([&] { FieldReader reader(path_of(folder.path), "Hinmei.sys"); });
+    if (platform::system_family() == Family::windows) {
+        // The unit tests' own folder stands where mofunews.exe would.
+        EXPECT_TRUE(std::filesystem::exists(installed.parent_path() / "unit_tests.exe"))
+            << platform::utf8_of(path_of(installed));
+        EXPECT_THAT(failure, HasSubstr("belong in the same folder as mofunews.exe"));
+        EXPECT_THAT(failure, HasSubstr("in the sample folder " + platform::utf8_of(path_of(installed))));
+        return;
+    }
+    EXPECT_EQ(installed.parent_path().filename(), "mofunews");
     EXPECT_THAT(failure,
         HasSubstr(
             "No such file or directory; the sample data that comes with the program is in " + installed.string()));

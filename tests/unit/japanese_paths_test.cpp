@@ -28,7 +28,7 @@ TEST(JapanesePaths, DataIsReadFromAndNamedInAFolderWithAJapaneseName)
     std::ofstream(folder / NewsData::template_file, std::ios::binary) << "1\r\nt,0\r\n0\r\n";
 
     load_news(*data, path_of(folder));
-    EXPECT_EQ(data->words[0][0], "\u3042");
+    EXPECT_EQ(data->word(0, 0), "\u3042");
 
     std::filesystem::remove(folder / NewsData::template_file);
     try {

@@ -131,7 +131,7 @@ TEST(MessageCatalog, PlaceholdersGoWhereTheTranslationPutsThem)
         EXPECT_EQ(message("a text the catalog lacks {1}", { "x" }), "a text the catalog lacks x");
     }
     InLanguage const japanese(Language::japanese);
-    EXPECT_EQ(message("part {1} of template {2}", { "3", "7" }), "テンプレート 7 の 3 番目の部分");
+    EXPECT_EQ(message("part {1} of template {2}", { "3", "7" }), "テンプレート 7 の 3 番目の部品");
     // A text the catalog lacks still shows, in English.
     EXPECT_EQ(message("a text the catalog lacks {1}", { "x" }), "a text the catalog lacks x");
 }
@@ -215,152 +215,232 @@ std::string load_failure_in(Language language, FailureCase const& c)
 
 // The hint names the tools of the system the tests run on.
 bool const on_windows = platform::system_family() == platform::Family::windows;
-std::string const hint_en = on_windows
-    ? "the file looks like UTF-8, but it must be Shift-JIS (code page 932): open it in Notepad, choose File > Save "
-      "As, set Encoding to ANSI and save it as Jinmei.sys (ANSI is Shift-JIS on a Japanese Windows); in another "
-      "editor, save it as Shift-JIS (also called SJIS, CP932 or Windows-31J)"
-    : "the file looks like UTF-8, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
-      "UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the result in place of Jinmei.sys";
-std::string const hint_ja = on_windows
-    ? "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。メモ帳で開"
-      "き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」にして、Jinmei.sys という名前で保存してくだ"
-      "さい（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、"
-      "Windows-31J とも呼ばれます）で保存してください"
-    : "ファイルが UTF-8 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
-      "「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できたファイルを Jinmei.sys と置き換えてく"
-      "ださい";
+std::string const utf8_hint_en = on_windows
+    ? "Jinmei.sys is saved in UTF-8, but the data files must be in Shift-JIS (code page 932): open Jinmei.sys in "
+      "Notepad, choose File > Save As, set Encoding to ANSI and save it as Jinmei.sys (ANSI is Shift-JIS on a "
+      "Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, CP932 or Windows-31J)"
+    : "Jinmei.sys is saved in UTF-8, but the data files must be in Shift-JIS (code page 932): convert it, for "
+      "example with \"iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis\", and put the result in place of "
+      "Jinmei.sys";
+std::string const utf8_hint_ja = on_windows
+    ? "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
+      "でなければなりません。メモ帳で Jinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
+      "」にして、Jinmei.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエ"
+      "ディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください。"
+    : "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
+      "でなければなりません。たとえば「iconv -f UTF-8 -t CP932 Jinmei.sys > Jinmei.sys.sjis」で変換し、できたファイ"
+      "ルを Jinmei.sys と置き換えてください。";
 std::string const utf16_hint_en = on_windows
-    ? "the file looks like UTF-16 (Notepad's \"Unicode\" or \"UTF-16 LE\"), but it must be Shift-JIS (code page "
-      "932): open it in Notepad, choose File > Save As, set Encoding to ANSI and save it as Do.sys (ANSI is "
-      "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, CP932 or "
-      "Windows-31J)"
-    : "the file looks like UTF-16, but it must be Shift-JIS (code page 932): convert it, for example with \"iconv -f "
-      "UTF-16 -t CP932 Do.sys > Do.sys.sjis\", and put the result in place of Do.sys";
+    ? "Do.sys is saved in UTF-16 (Notepad's \"UTF-16 LE\" or \"Unicode\"), but the data files must be in Shift-JIS "
+      "(code page 932): open Do.sys in Notepad, choose File > Save As, set Encoding to ANSI and save it as Do.sys "
+      "(ANSI is Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, CP932 "
+      "or Windows-31J)"
+    : "Do.sys is saved in UTF-16, but the data files must be in Shift-JIS (code page 932): convert it, for example "
+      "with \"iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis\", and put the result in place of Do.sys";
 std::string const utf16_hint_ja = on_windows
-    ? "ファイルが UTF-16（メモ帳の「Unicode」または「UTF-16 LE」）で保存されているようですが、Shift-JIS（コード"
-      "ページ 932）でなければなりません。メモ帳で開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
-      "」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエデ"
-      "ィターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください"
-    : "ファイルが UTF-16 で保存されているようですが、Shift-JIS（コードページ 932）でなければなりません。たとえば"
-      "「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys と置き換えてください";
-// Where the sample is, after a missing file's message, where the build knows it.
-std::string const sample_en = installed_sample_folder().empty() ? ""
-                                                                : "; the sample data that comes with the program is in "
-        + platform::utf8_of(installed_sample_folder()) + ", and its menu entry starts it there";
-std::string const sample_ja = installed_sample_folder().empty()
-    ? ""
-    : "。付属のサンプルデータは " + platform::utf8_of(installed_sample_folder())
-        + " にあります（メニューから起動すると、そこを作業フォルダーにして動きます）";
+    ? "Do.sys の文字コードが UTF-16（メモ帳の「UTF-16 LE」または「Unicode」）になっていますが、データファイルの文字"
+      "コードは Shift-JIS（コードページ 932）でなければなりません。メモ帳で Do.sys を開き、［ファイル］の［名前を付"
+      "けて保存］で［文字コード］を「ANSI」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI "
+      "が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してくだ"
+      "さい。"
+    : "Do.sys の文字コードが UTF-16になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）でな"
+      "ければなりません。たとえば「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys "
+      "と置き換えてください。";
+// Where the five files belong and where a fresh copy is, after a missing file's message.
+std::string const sample_en = with_sample_folder("", path_of("/nowhere"));
+std::string const sample_ja = [] {
+    InLanguage const japanese(Language::japanese);
+    return with_sample_folder("", path_of("/nowhere"));
+}();
 
-TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
+// The templates as a user writes them, by the line: a template's part count on a line of its
+// own, then one part a line.
+std::string lines(std::initializer_list<std::string_view> each)
 {
-    std::string const utf8_words = "見出し\r\n猫\r\n"; // UTF-8 as an editor saves it
+    std::string bytes;
+    for (auto const line : each) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// Each mistake a user makes in the files, with the whole message it gets in either language:
+// what is wrong, where, and what to do.
+TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
+{
     // 21 plain parts on one line; the 22nd is due on the next, and the count of 22 is named.
     std::string twenty_one_parts;
     for (int n = 0; n < 21; ++n)
         twenty_one_parts += n == 0 ? "A,0" : ",A,0";
+    // A new Notepad user's Jinmei.sys: UTF-8 without a mark, CR LF, each name also valid code page 932.
+    std::string const nine_names = lines({ "\xE4\xBA\xBA\xE7\x89\xA9", "\xE8\xAA\xB2\xE9\x95\xB7",
+        "\xE7\xA4\xBE\xE9\x95\xB7", "\xE9\x83\xA8\xE9\x95\xB7", "\xE5\x85\x88\xE7\x94\x9F", "\xE7\x94\xB0\xE4\xB8\xAD",
+        "\xE5\xB1\xB1\xE7\x94\xB0", "\xE4\xBD\x90\xE8\x97\xA4", "\xE9\x88\xB4\xE6\x9C\xA8" });
     std::vector<FailureCase> const cases {
         { "a missing file", { { "Hinmei.sys", "<missing>" } },
             "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory" + sample_en,
-            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません" + sample_ja },
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。" + sample_ja },
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
-            "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです" },
+            "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです。" },
         { "a file over the bound", { { "Do.sys", "<20 MiB>" } },
             "cannot open \"Do.sys\" in the working folder <folder>: it is 20,971,520 bytes long, but a data file may "
             "be at most 16,777,216 bytes (16 MiB)",
             "作業フォルダー <folder> の「Do.sys」を開けません：サイズが 20,971,520 バイトあります。データファイルは "
-            "16,777,216 バイト（16 MiB）までです" },
+            "16,777,216 バイト（16 MiB）までです。" },
 #ifndef _WIN32
         { "a pipe in place of a file", { { "Syozai.sys", "<pipe>" } },
             "cannot open \"Syozai.sys\" in the working folder <folder>: it is not a regular file but a device, a pipe "
             "or a socket",
-            "作業フォルダー <folder> "
-            "の「Syozai.sys」を開けません：通常のファイルではなく、デバイス、パイプまたはソケット"
-            "です" },
+            "作業フォルダー <folder> の「Syozai.sys」を開けません：通常のファイルではなく、デバイス、パイプまたはソケ"
+            "ットです。" },
 #endif
+        { "a word list saved as UTF-8 by Notepad", { { "Jinmei.sys", nine_names } }, utf8_hint_en, utf8_hint_ja },
+        { "a word list saved as UTF-8 with a byte-order mark", { { "Jinmei.sys", "\xEF\xBB\xBFheading\r\nword\r\n" } },
+            utf8_hint_en, utf8_hint_ja },
+        { "a word list saved as UTF-16 with its mark",
+            { { "Do.sys", "\xFF\xFE" + std::string("h\0e\0a\0d\0\r\0\n\0w\0\r\0\n\0", 18) } }, utf16_hint_en,
+            utf16_hint_ja },
+        { "a NUL byte in a word", { { "Hinmei.sys", std::string("heading\r\nwo\0rd\r\n", 16) } },
+            "Hinmei.sys, line 2, field 1: the field holds a NUL byte (00) at its byte 3, which no Shift-JIS text "
+            "holds: the file is damaged, or is no text file; remove the byte, or save the file again as Shift-JIS text",
+            "Hinmei.sys の 2 行目、1 番目の項目：項目の 3 バイト目に NUL バイト（00）があります。Shift-JIS のテキスト"
+            "にはないバイトなので、ファイルが壊れているか、テキストファイルではありません。そのバイトを消すか、ファイ"
+            "ルを Shift-JIS のテキストとして保存し直してください。" },
+        { "a template with one part more than its part count",
+            { { "mofunews.sys",
+                lines({ "1", "[news],0", "3", "[scoop],0", "the cat,0", "sees,0", "a dog,0", "1", "B,0", "0" }) } },
+            "mofunews.sys, line 3, field 1: the part count of template 2 is 3, but the template has 4 parts: line 7, "
+            "field 1 holds \"a dog\" where the part count of template 3 belongs; change the part count of template 2 "
+            "to "
+            "4, or remove the extra parts",
+            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数は 3 ですが、部品が 4 個あります（7 "
+            "行目、1 "
+            "番目の項目の「a dog」は、テンプレート 3 の部品の数があるはずの所です）。テンプレート 2 の部品の数を 4 にす"
+            "るか、余分な部品を消してください。" },
+        { "a template whose extra parts do not read as parts",
+            { { "mofunews.sys", lines({ "1", "A,0", "found,it", "0" }) } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 3, "
+            "field 1 holds \"found\" where the part count of template 2 belongs; make the part count of template 1 the "
+            "number of its parts",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数 1 が、部品の数と合っていません（3 行目、1 "
+            "番目の項目の「found」は、テンプレート 2 の部品の数があるはずの所です）。テンプレート 1 の部品の数を、その"
+            "部品の数にしてください。" },
+        { "a template with one part fewer than its part count",
+            { { "mofunews.sys", lines({ "3", "A,0", "B,0", "1", "C,0", "0" }) } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 is 3, but the template has only 2 parts: the "
+            "next template begins on line 4 with its part count 1; change the part count of template 1 to 2",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数は 3 ですが、部品は 2 個しかありません。4 "
+            "行目からは、部品の数 1 で次のテンプレートが始まっています。テンプレート 1 の部品の数を 2 にしてください"
+            "。" },
+        { "a slot number after a plain part", { { "mofunews.sys", lines({ "2", "A,0,1", "B,0", "0" }) } },
+            "mofunews.sys, line 3, field 1: the list number of part 2 of template 1 must be a number, but the field "
+            "holds \"B\": part 1 of template 1 is a plain part (list number 0), which has no slot number, so the 1 "
+            "after it was read as the text of part 2 of template 1; remove that 1",
+            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号は数でなければなりません"
+            "が、この項目は「B」です。テンプレート 1 の 1 番目の部品は文字列だけの部品（リスト番号 0）なので枠番号がな"
+            "く、その後の 1 がテンプレート 1 の 2 番目の部品の文字列として読まれました。その 1 を消してください。" },
+        { "a list number left out", { { "mofunews.sys", lines({ "1", "A" }) } },
+            "mofunews.sys, after line 2: the file ends where the list number of part 1 of template 1 was expected",
+            "mofunews.sys の 2 行目の後：テンプレート 1 の 1 番目の部品のリスト番号があるはずの所でファイルが終わってい"
+            "ます。" },
+        { "a list number that is a word", { { "mofunews.sys", lines({ "1", "A,B", "0" }) } },
+            "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 must be a number, but the field "
+            "holds \"B\": after each part's text comes its list number: 0 for a plain part or 1 to 4 for a part "
+            "followed by a word of a word list",
+            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号は数でなければなりません"
+            "が、この項目は「B」です。部品の文字列の次には、リスト番号（文字列だけの部品なら 0、単語リストの単語を続け"
+            "る部品なら 1～4）を書きます。" },
+        { "a full-width digit as a part count", { { "mofunews.sys", lines({ "1", "A,0", "\x82\x52", "B,0" }) } },
+            "mofunews.sys, line 3, field 1: the part count of template 2 is written in full-width digits, \"\uFF13\": "
+            "write it in half-width digits, as \"3\"",
+            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数が全角の数字「\uFF13」で書かれています。半"
+            "角の数字で「3」と書いてください。" },
+        { "a comma at the end of a line", { { "mofunews.sys", lines({ "1", "A,0,", "0" }) } },
+            "mofunews.sys, line 2, field 3: line 2 ends with a comma, which leaves an empty field where the part count "
+            "of template 2 belongs: remove the comma at the end of line 2",
+            "mofunews.sys の 2 行目、3 番目の項目：2 行目の終わりに余分なコンマ（,）があるため、テンプレート 2 の部品の"
+            "数の所が空の項目になっています。2 行目の最後のコンマを消してください。" },
+        { "a comma at the end of a line inside a template", { { "mofunews.sys", lines({ "2", "A,0,", "B,0", "0" }) } },
+            "mofunews.sys, line 3, field 1: line 2 ends with a comma, which leaves an empty field that was read as the "
+            "text of part 2 of template 1, and so \"B\" stands where its list number belongs: remove the comma at the "
+            "end of line 2",
+            "mofunews.sys の 3 行目、1 番目の項目：2 行目の終わりに余分なコンマ（,）があるため、空の項目がテンプレート "
+            "1 の 2 番目の部品の文字列として読まれ、「B」が、そのリスト番号があるはずの所に来ています。2 行目の最後のコ"
+            "ンマを消してください。" },
+        { "a blank part count", { { "mofunews.sys", lines({ "1", "A,0", ",B,0", "0" }) } },
+            "mofunews.sys, line 3, field 1: the part count of template 2 is blank: write a number from 1 to 21 (0 ends "
+            "the templates) there",
+            "mofunews.sys の 3 行目、1 番目の項目：テンプレート 2 の部品の数が空です。そこに1 から 21 までの数（0 なら"
+            "テンプレートの終わり）を書いてください。" },
+        { "a part count out of the 16-bit range", { { "mofunews.sys", lines({ "40000", "A,0", "0" }) } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 must be a number from 1 to 21 (0 ends the "
+            "templates), but the field holds \"40000\": write such a number there",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数は1 から 21 までの数（0 ならテンプレートの"
+            "終わり）でなければなりませんが、この項目は「40000」です。そのような数を書いてください。" },
+        { "a number shown in hex", { { "mofunews.sys", "1\r\nA,\x01\r\n0" } },
+            "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 must be 0 for a plain part or 1 to "
+            "4 for a part followed by a word of a word list, but the field holds bytes 01: write such a number there",
+            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号は文字列だけの部品なら 0、"
+            "単語リストの単語を続ける部品なら 1～4でなければなりませんが、この項目はバイト列 01です。そのような数を書"
+            "いてください。" },
+        { "a heading line at the top of the template file", { { "mofunews.sys", "count,text,kind\r\n1\r\nA,0\r\n0" } },
+            "mofunews.sys, line 1, field 1: the file must begin with the part count of template 1, but it begins with "
+            "\"count\": a template file has no heading line, unlike a word list; remove that line",
+            "mofunews.sys の 1 行目、1 番目の項目：ファイルの先頭にはテンプレート 1 の部品の数があるはずですが、「count"
+            "」で始まっています。単語リストと違い、テンプレートのファイルにはタイトル行がありません。その行を消してくだ"
+            "さい。" },
+        { "a list number out of range", { { "mofunews.sys", "1\r\nA,5,1\r\n0" } },
+            "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 is 5, but it must be 0 for a plain "
+            "part or 1 to 4 for a word of Hinmei.sys, Jinmei.sys, Syozai.sys or Do.sys: write one of these",
+            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号が 5 "
+            "ですが、文字列だけの部"
+            "品なら 0、Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys の単語を続ける部品なら 1～4 "
+            "でなければなりません。その"
+            "どれかを書いてください。" },
+        { "a slot number out of range", { { "mofunews.sys", "1\r\nA,1,21\r\n0" } },
+            "mofunews.sys, line 2, field 3: the slot number of part 1 of template 1 is 21, but it must be 0 to 20: "
+            "write "
+            "a number from 1 to 20 (the same number again repeats the same word)",
+            "mofunews.sys の 2 行目、3 番目の項目：テンプレート 1 の 1 番目の部品の枠番号が 21 ですが、0 から 20 までで"
+            "なければなりません。1 から 20 までの数を書いてください（同じ番号は同じ単語を繰り返します）。" },
+        { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 is 22, but a template holds at most 21 parts: "
+            "split it into two templates, each with its own part count",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数が 22 "
+            "ですが、一つのテンプレートに入れられる"
+            "部品は 21 までです。二つのテンプレートに分け、それぞれに部品の数を書いてください。" },
+        { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
+            "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates: remove templates "
+            "until 255 are left",
+            "mofunews.sys の 511 行目、1 番目の項目：256 番目のテンプレートがあります。ファイルに入れられるテンプレート"
+            "は 255 までです。255 になるまでテンプレートを減らしてください。" },
+        { "a 1026th word", { { "Hinmei.sys", numbered_words(1026) } },
+            "Hinmei.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words: remove words, or "
+            "move "
+            "some to another word list",
+            "Hinmei.sys の 1026 行目、1 番目の項目：1026 番目の単語があります。単語リストに入れられるのは 1025 語までで"
+            "す。単語を減らすか、一部をほかの単語リストに移してください。" },
         { "an empty template file", { { "mofunews.sys", "" } },
-            "mofunews.sys: the file holds no field, but the count of template 1 was expected",
-            "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部分の数があるはずでした）" },
+            "mofunews.sys: the file holds no field, but the part count of template 1 was expected",
+            "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部品の数があるはずでした）。" },
         { "a template file without its terminating count", { { "mofunews.sys", "1\r\nA,0\r\n" } },
-            "mofunews.sys, after line 2: the file ends where the count of template 2 (or 0 to end the templates) was "
-            "expected",
-            "mofunews.sys の 2 行目の後：テンプレート 2 の部分の数（テンプレートの終わりなら "
-            "0）があるはずの所でファイル"
-            "が終わっています" },
-        { "a template cut after its text", { { "mofunews.sys", "1\r\nA" } },
-            "mofunews.sys, after line 2: the file ends where the kind of part 1 of template 1 was expected",
-            "mofunews.sys の 2 行目の後：テンプレート 1 の 1 "
-            "番目の部分の種類があるはずの所でファイルが終わっています" },
+            "mofunews.sys, after line 2: the file ends where the part count of template 2 was expected",
+            "mofunews.sys の 2 行目の後：テンプレート 2 の部品の数があるはずの所でファイルが終わっています。" },
         { "the file ends inside quotes", { { "Do.sys", "a\r\n\"b" } },
             "Do.sys, line 2, field 1: the file ends inside the double quotes of word 2",
-            "Do.sys の 2 行目、1 番目の項目：2 番目の単語を囲む二重引用符（\"）の中でファイルが終わっています" },
-        { "a line ends inside quotes", { { "Do.sys", "\"a\r\nb\"" } },
-            "Do.sys, line 1, field 1: the line ends inside the double quotes of word 1",
-            "Do.sys の 1 行目、1 番目の項目：1 番目の単語を囲む二重引用符（\"）の中で行が終わっています" },
+            "Do.sys の 2 行目、1 番目の項目：2 番目の単語を囲む二重引用符（\"）の中でファイルが終わっています。" },
         { "text after the closing quote", { { "mofunews.sys", "1\r\n\"A\"B,0\r\n0" } },
             "mofunews.sys, line 2, field 1: unexpected text after the closing double quote of the text of part 1 of "
             "template 1",
-            "mofunews.sys の 2 行目、1 番目の項目：テンプレート 1 の 1 番目の部分の文字列を閉じる二重引用符（\"）の後に"
-            "余計な文字があります" },
+            "mofunews.sys の 2 行目、1 番目の項目：テンプレート 1 の 1 番目の部品の文字列を閉じる二重引用符（\"）の後に"
+            "余計な文字があります。" },
         { "bytes that are not Shift-JIS", { { "Syozai.sys", "a\r\nb,\x85\x40\r\n" } },
-            "Syozai.sys, line 2, field 2: bytes 85 40 at byte 1 of the field are not valid Shift-JIS (code page 932)",
-            "Syozai.sys の 2 行目、2 番目の項目：項目の 1 バイト目からのバイト列 85 40 は、Shift-JIS（コードページ "
-            "932）として正しくありません" },
-        { "a double-byte character cut short", { { "Syozai.sys", "a\x82" } },
-            "Syozai.sys, line 1, field 1: the text ends inside a double-byte character (byte 82); the file is not "
-            "valid Shift-JIS (code page 932)",
-            "Syozai.sys の 1 行目、1 番目の項目：2バイト文字の途中で文字列が終わっています（バイト 82）。ファイルが正"
-            "しい Shift-JIS（コードページ 932）ではありません" },
-        { "a word list saved as UTF-8", { { "Jinmei.sys", utf8_words } }, "Jinmei.sys, line 1, field 1: " + hint_en,
-            "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
-        { "a word list saved as UTF-8 with a byte-order mark", { { "Jinmei.sys", "\xEF\xBB\xBFheading\r\nword\r\n" } },
-            "Jinmei.sys, line 1, field 1: " + hint_en, "Jinmei.sys の 1 行目、1 番目の項目：" + hint_ja },
-        { "a word list saved as \"Unicode\" in Notepad",
-            { { "Do.sys", "\xFF\xFE" + std::string("h\0e\0a\0d\0\r\0\n\0w\0\r\0\n\0", 18) } },
-            "Do.sys, line 1, field 1: " + utf16_hint_en, "Do.sys の 1 行目、1 番目の項目：" + utf16_hint_ja },
-        { "a number that is not one", { { "mofunews.sys", "1\r\nA,x\r\n0" } },
-            "mofunews.sys, line 2, field 2: expected the kind of part 1 of template 1, a whole number from -32768 to "
-            "32767, but found \"x\"",
-            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部分の種類として -32768 から 32767 "
-            "までの整"
-            "数があるはずですが、\"x\" がありました" },
-        { "a number shown in hex", { { "mofunews.sys", "1\r\nA,\x01\r\n0" } },
-            "mofunews.sys, line 2, field 2: expected the kind of part 1 of template 1, a whole number from -32768 to "
-            "32767, but found bytes 01",
-            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部分の種類として -32768 から 32767 "
-            "までの整"
-            "数があるはずですが、バイト列 01 がありました" },
-        { "a heading line at the top of the template file", { { "mofunews.sys", "count,text,kind\r\n1\r\nA,0\r\n0" } },
-            "mofunews.sys, line 1, field 1: found \"count\" where the file must begin with a count of parts (the count "
-            "of template 1): a template file has no heading line, unlike a word list",
-            "mofunews.sys の 1 行目、1 番目の項目：ファイルの先頭には部分の数（テンプレート 1 の部分の数）があるはず"
-            "ですが、\"count\" がありました。単語リストと違い、テンプレートファイルには見出しの行を置けません" },
-        { "a 1026th word", { { "Hinmei.sys", numbered_words(1026) } },
-            "Hinmei.sys, line 1026, field 1: a 1026th word; a word list holds at most 1025 words",
-            "Hinmei.sys の 1026 行目、1 番目の項目：1026 番目の単語があります。単語リストに入れられるのは 1025 語まで"
-            "です" },
-        { "a kind out of range", { { "mofunews.sys", "1\r\nA,5,1\r\n0" } },
-            "mofunews.sys, line 2, field 2: the kind of part 1 of template 1 is 5, outside the allowed range: at most "
-            "4 "
-            "(1 to 4 name a word list, 0 or less a plain text)",
-            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部分の種類が 5 で、許される範囲を超えてい"
-            "ます。種類は 4 以下です（1～4 は単語リスト、0 以下は文字列だけ）" },
-        { "a slot out of range", { { "mofunews.sys", "1\r\nA,1,21\r\n0" } },
-            "mofunews.sys, line 2, field 3: the slot of part 1 of template 1 is 21, outside the allowed range 0 to 20",
-            "mofunews.sys の 2 行目、3 番目の項目：テンプレート 1 の 1 番目の部分のスロットが 21 で、許される範囲 "
-            "0～20 "
-            "の外です" },
-        { "a 22nd part", { { "mofunews.sys", "22\r\n" + twenty_one_parts + "\r\nB,0\r\n0" } },
-            "mofunews.sys, line 1, field 1: template 1 has 22 parts; a template holds at most 21",
-            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部分の数が 22 "
-            "です。一つのテンプレートに入れられる部"
-            "分は 21 までです" },
-        { "a 256th template", { { "mofunews.sys", one_part_templates(256) + "0\r\n" } },
-            "mofunews.sys, line 511, field 1: a 256th template; the file holds at most 255 templates",
-            "mofunews.sys の 511 行目、1 番目の項目：256 "
-            "番目のテンプレートがあります。ファイルに入れられるテンプレートは "
-            "255 までです" },
+            "Syozai.sys, line 2, field 2: bytes 85 40 at byte 1 of the field are not valid Shift-JIS (code page 932): "
+            "correct them, or save the file again as Shift-JIS",
+            "Syozai.sys の 2 行目、2 番目の項目：項目の 1 バイト目からのバイト列 85 40 は、Shift-JIS（コードページ 932"
+            "）として正しくありません。その文字を直すか、ファイルを Shift-JIS で保存し直してください。" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,6 +449,7 @@ TEST(LoadFailures, ReadWhollyInEitherLanguageWithTheFileLineAndFieldAsBefore)
     }
 }
 
+// The files decide the encoding as a whole, so whichever file holds UTF-8 is refused with its own name.
 TEST(LoadFailures, UTF8IsRecognisedInEveryFileAndOnlyWhenItIsUTF8)
 {
     struct Case {
@@ -376,10 +457,9 @@ TEST(LoadFailures, UTF8IsRecognisedInEveryFileAndOnlyWhenItIsUTF8)
         std::string bytes;
         bool hint;
     };
-    // "ねこ" and "見出し" in UTF-8: E3 81 AD E3 81 93 cuts a CP932 character short, E8 A6 8B ... has invalid pairs.
     std::vector<Case> const cases {
-        { "kana, cut short as Shift-JIS", "heading\r\n\xE3\x81\xAD\xE3\x81\x93\r\n", true },
-        { "kanji, invalid as Shift-JIS", "\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97\r\n", true },
+        { "kana", "heading\r\n\xE3\x81\xAD\xE3\x81\x93\r\n", true },
+        { "kanji that are also valid Shift-JIS", "\xE7\x94\xB0\xE4\xB8\xAD\r\n", true },
         { "a byte-order mark before plain ASCII",
             "\xEF\xBB\xBF"
             "a\r\n",
@@ -398,8 +478,10 @@ TEST(LoadFailures, UTF8IsRecognisedInEveryFileAndOnlyWhenItIsUTF8)
                     + replaced(replaced(c.bytes, "\xEF\xBB\xBF", ""), "\r\n", "") + "\",0\r\n0\r\n";
             FailureCase const fc { "", { { name, bytes } }, "", "" };
             std::string const failure = load_failure_in(Language::english, fc);
-            EXPECT_EQ(failure.find("looks like UTF-8") != std::string::npos, c.hint) << failure;
-            EXPECT_THAT(failure, ::testing::StartsWith(std::string(name) + ", line "));
+            EXPECT_EQ(failure.starts_with(std::string(name) + " is saved in UTF-8"), c.hint) << failure;
+            if (!c.hint) {
+                EXPECT_THAT(failure, ::testing::StartsWith(std::string(name) + ", line "));
+            }
         }
     }
 }
@@ -425,12 +507,12 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
         folder.write(NewsData::template_file, "1\r\nA,1,1\r\n0\r\n\x1A garbage");
         auto data = std::make_unique<NewsData>();
         load_news(*data, path_of(folder.path));
-        for (auto const max : data->word_max)
-            EXPECT_EQ(max, c.word_max);
+        for (std::size_t k = 0; k < NewsData::list_count; ++k)
+            EXPECT_EQ(data->word_max(k), c.word_max);
         if (c.word_max == 1) {
-            EXPECT_EQ(data->words[0][1], "word");
+            EXPECT_EQ(data->word(0, 1), "word");
         }
-        EXPECT_EQ(data->msg_num, 0);
+        EXPECT_EQ(data->msg_num(), 0);
     }
     // The mark ends the file inside a template as anywhere else.
     TempFolder folder;
@@ -460,17 +542,25 @@ TEST(OtherFailures, ReadInEitherLanguage)
     TempFolder folder;
     std::vector<Case> const cases {
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", path_of(folder.path), "/a:/b"); },
-            on_windows ? "cannot start the companion program \"mofu_ver1.0.exe\": it is in none of the places looked "
-                         "in, in this order: the working folder "
-                    + folder.path.string() + ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "
-                    + fixed_folder(1) + " and " + fixed_folder(2) + ", the folders of PATH"
-                       : "cannot start the companion program \"mofu_ver1.0.exe\": it is neither in the working folder "
-                    + folder.path.string() + " nor in any of the folders of PATH",
-            on_windows ? "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
-                    + "、mofunews.exe のあるフォルダー " + fixed_folder(0) + "、システムフォルダー " + fixed_folder(1)
-                    + " と " + fixed_folder(2) + "、PATH のフォルダーの順に探しましたが、どこにもありません"
-                       : "プログラム「mofu_ver1.0.exe」を起動できません：作業フォルダー " + folder.path.string()
-                    + " にも、PATH のどのフォルダーにもありません" },
+            "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program; get it and "
+            "put it in the working folder "
+                + platform::utf8_of(path_of(folder.path))
+                + ", beside the data files; looked in, in this order: the working folder "
+                + platform::utf8_of(path_of(folder.path))
+                + (on_windows ? ", mofunews.exe's own folder " + fixed_folder(0) + ", the system folders "
+                            + fixed_folder(1) + " and " + fixed_folder(2)
+                              : std::string())
+                + ", the folders of PATH",
+            "プログラム「mofu_ver1.0.exe」を起動できません。「mofu_ver1.0.exe」はこのプログラムに付属していません。入手"
+            "して、作業フォルダー "
+                + platform::utf8_of(path_of(folder.path))
+                + " に、データファイルと並べて置いてください。探した場所（この順）：作業"
+                  "フォルダー "
+                + platform::utf8_of(path_of(folder.path))
+                + (on_windows ? "、mofunews.exe のあるフォルダー " + fixed_folder(0) + "、システムフォルダー "
+                            + fixed_folder(1) + " と " + fixed_folder(2)
+                              : std::string())
+                + "、PATH のフォルダー。" },
         { "an integer overflow", [] { checked_add<std::int16_t>(32767, 1, message_key("the template count")); },
             "integer overflow in the template count", "テンプレートの数の計算で整数があふれました" },
         { "a floating-point fault", [] { checked_position(1e39, message_key("the window's new left edge")); },

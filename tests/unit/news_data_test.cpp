@@ -61,7 +61,7 @@ void PrintTo(Part const& p, std::ostream* os) { *os << "{\"" << p.text << "\", "
 
 Part part_of(NewsData const& data, int t, int p)
 {
-    auto const& part = data.parts.at(static_cast<std::size_t>(t)).at(static_cast<std::size_t>(p));
+    auto const& part = data.part(static_cast<std::size_t>(t), static_cast<std::size_t>(p));
     return { part.text, part.kind, part.slot };
 }
 
@@ -98,10 +98,12 @@ TEST(NewsDataWordLists, EachListIsReadFromItsOwnFile)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(NewsData::word_files.at(i));
         auto const& expected = cases.at(i).words;
-        EXPECT_EQ(data->word_max.at(i), static_cast<int>(expected.size()) - 1);
-        std::vector<std::string> const read(data->words.at(i).begin(), data->words.at(i).begin() + expected.size());
+        EXPECT_EQ(data->word_max(i), static_cast<int>(expected.size()) - 1);
+        std::vector<std::string> read;
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            read.push_back(data->word(i, n));
         EXPECT_EQ(read, expected);
-        EXPECT_EQ(data->words.at(i).at(expected.size()), "") << "nothing is stored beyond the last word";
+        EXPECT_EQ(data->word(i, expected.size()), "") << "nothing is stored beyond the last word";
     }
 }
 
@@ -117,9 +119,9 @@ TEST(NewsDataCapacity, AWordListHolds1025Words)
     DataFolder folder;
     folder.write("Syozai.sys", numbered_words(1025));
     auto const data = load(folder);
-    EXPECT_EQ(data->word_max[2], 1024);
-    EXPECT_EQ(data->words[2][0], "w1");
-    EXPECT_EQ(data->words[2][1024], "w1025");
+    EXPECT_EQ(data->word_max(2), 1024);
+    EXPECT_EQ(data->word(2, 0), "w1");
+    EXPECT_EQ(data->word(2, 1024), "w1025");
 }
 
 TEST(NewsDataTemplates, EverySpellingOfTheSameTemplatesLoadsAlike)
@@ -135,10 +137,10 @@ TEST(NewsDataTemplates, EverySpellingOfTheSameTemplatesLoadsAlike)
         DataFolder folder;
         folder.write(NewsData::template_file, bytes);
         auto const data = load(folder);
-        EXPECT_EQ(data->msg_num, 1);
-        EXPECT_EQ(data->part_count[0], 2);
-        EXPECT_EQ(data->part_count[1], 1);
-        EXPECT_EQ(data->part_count[2], 0);
+        EXPECT_EQ(data->msg_num(), 1);
+        EXPECT_EQ(data->part_count(0), 2);
+        EXPECT_EQ(data->part_count(1), 1);
+        EXPECT_EQ(data->part_count(2), 0);
         EXPECT_EQ(part_of(*data, 0, 0), (Part { "A", 1, 3 }));
         EXPECT_EQ(part_of(*data, 0, 1), (Part { "B, b", 0, 0 }));
         EXPECT_EQ(part_of(*data, 1, 0), (Part { "C", -1, 7 }));
@@ -167,8 +169,8 @@ TEST(NewsDataTemplates, TheTerminatingCountIsKeptAndNothingAfterItIsRead)
         DataFolder folder;
         folder.write(NewsData::template_file, c.bytes);
         auto const data = load(folder);
-        EXPECT_EQ(data->msg_num, c.msg_num);
-        EXPECT_EQ(data->part_count.at(static_cast<std::size_t>(c.msg_num + 1)), c.terminator);
+        EXPECT_EQ(data->msg_num(), c.msg_num);
+        EXPECT_EQ(data->part_count(static_cast<std::size_t>(c.msg_num + 1)), c.terminator);
     }
 }
 
@@ -179,13 +181,15 @@ TEST(NewsDataTemplates, AFileEndingEarlySaysWhatWasExpected)
         std::vector<std::string> fragments;
     };
     std::vector<Case> const cases {
-        { "", { "mofunews.sys: ", "the file holds no field, but the count of template 1 was expected" } },
+        { "", { "mofunews.sys: ", "the file holds no field, but the part count of template 1 was expected" } },
         { "1\r\nA,0\r\n",
-            { "mofunews.sys, after line 2: ", "the file ends where the count of template 2 ", "was expected" } },
+            { "mofunews.sys, after line 2: ", "the file ends where the part count of template 2 ", "was expected" } },
         { "2\r\nA,0\r\nB",
-            { "mofunews.sys, after line 3: ", "the file ends where the kind of part 2 of template 1 was expected" } },
+            { "mofunews.sys, after line 3: ",
+                "the file ends where the list number of part 2 of template 1 was expected" } },
         { "1\r\nA,1",
-            { "mofunews.sys, after line 2: ", "the file ends where the slot of part 1 of template 1 was expected" } },
+            { "mofunews.sys, after line 2: ",
+                "the file ends where the slot number of part 1 of template 1 was expected" } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -204,22 +208,23 @@ TEST(NewsDataTemplates, APlainPartWithASlotShiftsTheStream)
         DataFolder folder;
         folder.write(NewsData::template_file, "2\r\nA,0,7\r\n0\r\n0\r\n");
         auto const data = load(folder);
-        EXPECT_EQ(data->msg_num, 0);
+        EXPECT_EQ(data->msg_num(), 0);
         EXPECT_EQ(part_of(*data, 0, 0), (Part { "A", 0, 0 }));
         EXPECT_EQ(part_of(*data, 0, 1), (Part { "7", 0, 0 }));
-        EXPECT_EQ(data->part_count[1], 0);
+        EXPECT_EQ(data->part_count(1), 0);
     }
     {
         SCOPED_TRACE("the slot becomes the next count");
         DataFolder folder;
         folder.write(NewsData::template_file, "1\r\nA,0,0\r\n1\r\nB,0\r\n");
         auto const data = load(folder);
-        EXPECT_EQ(data->msg_num, 0);
-        EXPECT_EQ(data->part_count[1], 0);
+        EXPECT_EQ(data->msg_num(), 0);
+        EXPECT_EQ(data->part_count(1), 0);
     }
     EXPECT_THAT(templates_failure("2\r\nA,0,7\r\nB,0\r\n0\r\n"),
-        HasSubstr("mofunews.sys, line 3, field 1: expected the kind of part 2 of template 1, a whole number from "
-                  "-32768 to 32767, but found \"B\""));
+        HasSubstr("mofunews.sys, line 3, field 1: the list number of part 2 of template 1 must be a number, but the "
+                  "field holds \"B\": part 1 of template 1 is a plain part (list number 0), which has no slot "
+                  "number, so the 7 after it was read as the text of part 2 of template 1; remove that 7"));
 }
 
 TEST(NewsDataTemplates, RefusesKindsAndSlotsOutsideTheirRange)
@@ -230,18 +235,15 @@ TEST(NewsDataTemplates, RefusesKindsAndSlotsOutsideTheirRange)
     };
     std::vector<Case> const cases {
         { "1\r\nA,5,0\r\n0",
-            "mofunews.sys, line 2, field 2: the kind of part 1 of template 1 is 5, outside the allowed range: at most "
-            "4" },
+            "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 is 5, but it must be 0 for a plain "
+            "part or 1 to 4" },
         { "1\r\nA,0\r\n3\r\nB,0\r\nC,1,0\r\nD,32767,1\r\n0",
-            "mofunews.sys, line 6, field 2: the kind of part 3 of template 2 is 32767, outside the allowed range: at "
-            "most "
-            "4" },
+            "mofunews.sys, line 6, field 2: the list number of part 3 of template 2 is 32767, but it must be 0 for a "
+            "plain part or 1 to 4" },
         { "1\r\nA,1,21\r\n0",
-            "mofunews.sys, line 2, field 3: the slot of part 1 of template 1 is 21, outside the allowed range 0 to "
-            "20" },
+            "mofunews.sys, line 2, field 3: the slot number of part 1 of template 1 is 21, but it must be 0 to 20" },
         { "1\r\nA,0\r\n1\r\nB,0\r\n2\r\nC,0\r\nD,4,-1\r\n0",
-            "mofunews.sys, line 7, field 3: the slot of part 2 of template 3 is -1, outside the allowed range 0 to "
-            "20" },
+            "mofunews.sys, line 7, field 3: the slot number of part 2 of template 3 is -1, but it must be 0 to 20" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -268,7 +270,7 @@ TEST(NewsDataTemplates, AcceptsKindsAndSlotsAtTheirEdges)
         folder.write(NewsData::template_file, c.bytes);
         auto const data = load(folder);
         EXPECT_EQ(part_of(*data, 0, 0), c.part);
-        EXPECT_EQ(data->msg_num, 0);
+        EXPECT_EQ(data->msg_num(), 0);
     }
 }
 
@@ -277,11 +279,11 @@ TEST(NewsDataCapacity, ATemplateHolds21Parts)
     DataFolder folder;
     folder.write(NewsData::template_file, "21\r\n" + numbered_parts(21) + "0\r\n");
     auto const data = load(folder);
-    EXPECT_EQ(data->msg_num, 0);
-    EXPECT_EQ(data->part_count[0], 21);
+    EXPECT_EQ(data->msg_num(), 0);
+    EXPECT_EQ(data->part_count(0), 21);
     EXPECT_EQ(part_of(*data, 0, 0), (Part { "p1", 1, 0 }));
     EXPECT_EQ(part_of(*data, 0, 20), (Part { "p21", 0, 0 }));
-    EXPECT_EQ(data->part_count[1], 0);
+    EXPECT_EQ(data->part_count(1), 0);
 }
 
 TEST(NewsDataCapacity, TheFileHolds255Templates)
@@ -289,11 +291,11 @@ TEST(NewsDataCapacity, TheFileHolds255Templates)
     DataFolder folder;
     folder.write(NewsData::template_file, one_part_templates(255) + "0\r\n");
     auto const data = load(folder);
-    EXPECT_EQ(data->msg_num, 254);
+    EXPECT_EQ(data->msg_num(), 254);
     EXPECT_EQ(part_of(*data, 0, 0), (Part { "t1", 0, 0 }));
     EXPECT_EQ(part_of(*data, 254, 0), (Part { "t255", 0, 0 }));
-    EXPECT_EQ(data->part_count[254], 1);
-    EXPECT_EQ(data->part_count[255], 0);
+    EXPECT_EQ(data->part_count(254), 1);
+    EXPECT_EQ(data->part_count(255), 0);
 }
 
 // Each "too many" names where the one too many begins: the 1026th word, or the count of the
@@ -308,9 +310,13 @@ TEST(NewsDataCapacity, TooManyNamesWhereTheOneTooManyBegins)
         std::string message;
     };
     std::string const words = numbered_words(1025);
-    std::string const too_many_words = "a 1026th word; a word list holds at most 1025 words";
-    std::string const too_many_parts = "template 2 has 22 parts; a template holds at most 21";
-    std::string const too_many_templates = "a 256th template; the file holds at most 255 templates";
+    std::string const too_many_words
+        = "a 1026th word; a word list holds at most 1025 words: remove words, or move some to another word list";
+    std::string const too_many_parts
+        = "the part count of template 2 is 22, but a template holds at most 21 parts: split "
+          "it into two templates, each with its own part count";
+    std::string const too_many_templates
+        = "a 256th template; the file holds at most 255 templates: remove templates until 255 are left";
     std::string one_line_templates;
     for (int n = 0; n < 256; ++n)
         one_line_templates += "1,t,0,";
@@ -342,7 +348,7 @@ TEST(NewsDataCapacity, TooManyNamesWhereTheOneTooManyBegins)
         { "a 256th template with a text that could not be decoded", "mofunews.sys",
             one_part_templates(255) + "1\r\n\x85\x40,0\r\n0\r\n",
             "mofunews.sys, line 512, field 1: bytes 85 40 at byte 1 of the field are not valid Shift-JIS (code page "
-            "932)" },
+            "932): correct them, or save the file again as Shift-JIS" },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/back.h"
+#include "app/geometry.h"
 #include "tests/unit/test_support.h"
 
 #include <memory>
@@ -41,19 +42,7 @@ struct Rig {
     static void fill_news(NewsData& news, std::vector<std::vector<news_part>> const& templates,
         std::vector<std::vector<std::string>> const& lists = {}, std::int16_t terminating_count = 0)
     {
-        for (std::size_t i = 0; i < templates.size(); ++i) {
-            news.part_count[i] = static_cast<std::int16_t>(templates[i].size());
-            for (std::size_t j = 0; j < templates[i].size(); ++j)
-                news.parts[i][j] = templates[i][j];
-        }
-        news.part_count[templates.size()] = terminating_count;
-        news.msg_num = static_cast<std::int16_t>(static_cast<int>(templates.size()) - 1);
-        for (std::size_t k = 0; k < NewsData::list_count; ++k) {
-            auto const& words = k < lists.size() ? lists[k] : std::vector<std::string> {};
-            for (std::size_t n = 0; n < words.size(); ++n)
-                news.words[k][n] = words[n];
-            news.word_max[k] = static_cast<std::int16_t>(static_cast<int>(words.size()) - 1);
-        }
+        news = *NewsData::from_tables(templates, lists, terminating_count);
     }
 
     // The ticker running, as after start-up, with the start-up's own calls forgotten.
@@ -69,10 +58,31 @@ struct Rig {
             back->Timer1_Timer();
     }
 
+    // Shown as the logic last set it, or as the window starts.
+    [[nodiscard]] bool shown(Picture picture) const
+    {
+        auto const found = toolkit.visible_pictures.find(picture);
+        return found != toolkit.visible_pictures.end() ? found->second : geometry::visible_at_start(picture);
+    }
+
+    // A left click at the middle of a picture's place, on whatever the program's stacking puts
+    // there: a button whose pressed picture shows is covered by it.
+    void click_middle_of(Picture picture)
+    {
+        auto const& place = geometry::picture_rect(picture);
+        float const x = static_cast<float>(place.left) + static_cast<float>(place.width) / 2;
+        float const y = static_cast<float>(place.top) + static_cast<float>(place.height) / 2;
+        Picture const over = geometry::picture_at([this](Picture p) { return shown(p); },
+            [&](geometry::Rect const& r) {
+                return x >= static_cast<float>(r.left) && x < static_cast<float>(r.right())
+                    && y >= static_cast<float>(r.top) && y < static_cast<float>(r.top + r.height);
+            });
+        back->mouse_down(over, mouse::left, mouse::left, 0, x, y);
+        back->mouse_up(over, mouse::left, 0, x, y);
+    }
+
     // A user's session, one event a letter: t tick, p press on the title strip, r its
-    // release, L a click on the launch button, C on the close button. A click on a
-    // button whose pressed picture shows lands on the picture, which has no handler:
-    // the stacking decides, so model it.
+    // release, L a click on the launch button, C on the close button.
     void play(std::string_view events)
     {
         for (char const event : events) {
@@ -87,12 +97,10 @@ struct Rig {
                 back->Image2_MouseUp(1, 0, 150, 60);
                 break;
             case 'L':
-                if (!toolkit.shown(Picture::launch_pressed))
-                    back->Image6_Click();
+                click_middle_of(Picture::launch_button);
                 break;
             case 'C':
-                if (!toolkit.shown(Picture::close_pressed))
-                    back->Image7_Click();
+                click_middle_of(Picture::close_button);
                 break;
             default:
                 throw std::invalid_argument(std::string("unknown event ") + event);

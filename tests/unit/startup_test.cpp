@@ -26,7 +26,7 @@ TEST(StartUp, LoadsThenSeedsThenStartsTheTimerThenShows)
     random.log = &toolkit.log;
     auto back = std::make_unique<Back>(toolkit, random, path_of(folder.path));
     // The load has no call of its own to log: what the tables hold is noted at the seed.
-    random.on_seed = [&] { toolkit.log.push_back("templates " + std::to_string(back->news().msg_num + 1)); };
+    random.on_seed = [&] { toolkit.log.push_back("templates " + std::to_string(back->news().msg_num() + 1)); };
 
     back->Show();
 

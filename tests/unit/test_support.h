@@ -97,6 +97,7 @@ public:
         ++captions_set;
         log.push_back("caption");
     }
+    void announce_headline() override { announced.push_back(caption); }
     void set_label_left(float twips) override
     {
         left = twips;
@@ -146,6 +147,7 @@ public:
     std::vector<std::string> started;
     std::string caption;
     int captions_set = 0;
+    std::vector<std::string> announced; // the caption at each announcement
     int timer_interval = 0;
     float left = 0;
     float window_x = 0;

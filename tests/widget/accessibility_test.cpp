@@ -1,4 +1,5 @@
 #include "app/qt/back_window.h"
+#include "app/qt/keyboard.h"
 #include "core/messages.h"
 #include "tests/widget/widget_support.h"
 
@@ -22,6 +23,7 @@ class AccessibilityTest : public QObject {
         auto window = std::make_unique<BackWindow>(
             m_random, [](std::string const& failure) { QFAIL(failure.c_str()); }, mofu::testing::path_of(m_data.path));
         window->dispatch([&] { window->back().Show(); });
+        window->set_timer_interval(0); // ticked by hand: a live tick would change the headline mid-test
         return window;
     }
 
@@ -129,6 +131,61 @@ private slots:
         Picture const pressed_look
             = button == static_cast<int>(Picture::launch_button) ? Picture::launch_pressed : Picture::close_pressed;
         QVERIFY(window->control(pressed_look)->isVisibleTo(window.get()));
+        QVERIFY(pressed->state().pressed);
+    }
+
+    // The pressed look covers the button: a second press lands on it, as a second click does,
+    // and neither starts the countdown over nor revives a button whose countdown was abandoned.
+    void aSecondPressThroughTheTreeChangesNothing()
+    {
+        auto window = shown_window(platform::Language::english);
+        QAccessibleInterface* launch = QAccessible::queryAccessibleInterface(window->control(Picture::launch_button));
+        auto const press = [&] { launch->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); };
+        tick(*window);
+        press();
+        for (int n = 0; n < 3; ++n)
+            tick(*window);
+        press();
+        QCOMPARE(window->back().state(), Back::Mode::launching);
+        QCOMPARE(window->back().substate(), 3);
+
+        // A press on the title strip abandons the countdown.
+        QWidget* strip = window->control(Picture::title_strip);
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(10, 4));
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(10, 4));
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
+        press();
+        QCOMPARE(window->back().state(), Back::Mode::ticker);
+    }
+
+    // The keys reach the buttons once the global combination has brought the window forward.
+    void theKeyboardsFocusIsReadAndItsPressesFollowTheStacking()
+    {
+        auto window = shown_window(platform::Language::english);
+        KeyboardAccess* access = nullptr;
+        for (QObject* child : window->children())
+            if (auto* found = dynamic_cast<KeyboardAccess*>(child))
+                access = found;
+        QVERIFY(access != nullptr);
+        QAccessibleInterface* launch = QAccessible::queryAccessibleInterface(window->control(Picture::launch_button));
+        QAccessibleInterface* close = QAccessible::queryAccessibleInterface(window->control(Picture::close_button));
+        tick(*window);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->back().state(), Back::Mode::ticker); // not the window's key before the combination
+        QVERIFY(!launch->state().focused && launch->state().focusable);
+
+        window->dispatch([&] { access->enter(); });
+        QVERIFY(launch->state().focused);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(close->state().focused && !launch->state().focused);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->back().state(), Back::Mode::closing);
+        tick(*window);
+        tick(*window);
+        QTest::keyClick(window.get(), Qt::Key_Space); // lands on the pressed look
+        QCOMPARE(window->back().substate(), 2);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(!close->state().focused);
     }
 };
 

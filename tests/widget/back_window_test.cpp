@@ -27,7 +27,6 @@ private slots:
         auto window = shown_window(data.path);
         QVERIFY(window);
         auto& back = window->back();
-        window->set_timer_interval(0); // ticked by hand, so that no countdown ends mid-test
 
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, centre(Picture::launch_button));
         QVERIFY(window->control(Picture::launch_pressed)->isVisible());

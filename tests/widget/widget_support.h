@@ -65,11 +65,16 @@ public:
             m_random, [this](std::string const& message) { failures.push_back(message); }, path_of(folder));
     }
 
-    // Made, loaded and shown; none when it never came on screen.
-    std::unique_ptr<BackWindow> shown_window(std::filesystem::path const& folder)
+    // Made, loaded and shown; none when it never came on screen. Its timer is stopped before
+    // anything can fire it, so a test ticks by hand: a live tick on a busy machine would land
+    // between two steps of the test. `Ticks::live` keeps the timer as the window set it.
+    enum class Ticks { by_hand, live };
+    std::unique_ptr<BackWindow> shown_window(std::filesystem::path const& folder, Ticks ticks = Ticks::by_hand)
     {
         auto window = make_window(folder);
         window->dispatch([&] { window->back().Show(); });
+        if (ticks == Ticks::by_hand)
+            window->set_timer_interval(0);
         if (!QTest::qWaitForWindowExposed(window.get()))
             return nullptr;
         return window;

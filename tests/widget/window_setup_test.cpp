@@ -41,7 +41,7 @@ private slots:
     void theWindowIsAFixedSizeFramelessNormalWindow()
     {
         DataFolder data("1,hello,0\r\n0\r\n");
-        auto window = shown_window(data.path);
+        auto window = shown_window(data.path, Ticks::live);
         QVERIFY(window);
 
         QCOMPARE(window->size(), QSize(320, 64));
@@ -238,11 +238,11 @@ private slots:
                     missing << QString::fromUcs4(&c, 1) + QString(" U+%1").arg(static_cast<uint>(c), 4, 16, QChar('0'));
         };
         for (int k = 0; k < NewsData::list_count; ++k)
-            for (int n = 0; n <= news.word_max[static_cast<std::size_t>(k)]; ++n)
-                check(news.words[static_cast<std::size_t>(k)][static_cast<std::size_t>(n)]);
-        for (int t = 0; t <= news.msg_num; ++t)
-            for (int p = 0; p < news.part_count[static_cast<std::size_t>(t)]; ++p)
-                check(news.parts[static_cast<std::size_t>(t)][static_cast<std::size_t>(p)].text);
+            for (int n = 0; n <= news.word_max(static_cast<std::size_t>(k)); ++n)
+                check(news.word(static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
+        for (int t = 0; t <= news.msg_num(); ++t)
+            for (int p = 0; p < news.part_count(static_cast<std::size_t>(t)); ++p)
+                check(news.part(static_cast<std::size_t>(t), static_cast<std::size_t>(p)).text);
         missing.removeDuplicates();
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }

@@ -16,9 +16,12 @@ fail_in() { echo "$1: $2" >&2; status=1; }
 headers=$("$objdump" -p "$program")
 grep -q '^Magic.*020b' <<<"$headers" || fail "not a 64-bit (PE32+) program"
 grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" || fail "not a GUI program"
-system_dlls='^(KERNEL32|USER32|GDI32|MSIMG32|ole32|msvcrt|windowscodecs|WINMM|ADVAPI32|SHELL32)\.dll$'
+# Only Windows' known DLLs (the KnownDLLs key), which are always taken from the system folder: any
+# other static import (msimg32, winmm, version...) is looked for beside the program first, where a
+# stranger's copy would run. Anything else is loaded at run time with LOAD_LIBRARY_SEARCH_SYSTEM32.
+known_dlls='^(ADVAPI32|COMDLG32|GDI32|IMM32|KERNEL32|MSVCRT|OLE32|OLEAUT32|SHCORE|SHELL32|SHLWAPI|USER32)\.DLL$'
 while read -r dll; do
-    [[ $dll =~ $system_dlls ]] || fail "needs $dll, which Windows does not bring"
+    [[ ${dll^^} =~ $known_dlls ]] || fail "imports $dll, which is no known DLL: Windows looks for it beside the program first"
 done < <(sed -n 's/^\tDLL Name: //p' <<<"$headers")
 
 # The functions each DLL's import names, one "DLL function" a line.
@@ -43,8 +46,9 @@ size=$(stat -c %s "$program")
 ((size < 1048576)) || fail "$size bytes, over 1 MiB"
 
 # The manifest is stored as its text; the resource directory lists an icon group (type 14).
-grep -aq '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>' \
-    "$program" || fail "no manifest declaring PerMonitorV2"
+# In order, so that Windows 10 1607, which knows no PerMonitorV2, falls back to per-monitor awareness.
+grep -aq '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2, PerMonitor</dpiAwareness>' \
+    "$program" || fail "no manifest declaring PerMonitorV2, then PerMonitor"
 # The resource types at the root of .rsrc: 3 icon, 14 icon group, 10 raw data (the pictures), 24 manifest.
 read -r _ _ _ _ _ rsrc_offset _ < <("$objdump" -h "$program" | grep ' \.rsrc ') || fail "no resources"
 types=$(python3 -c '

@@ -1,6 +1,8 @@
 """mofunews.exe under Wine: its hints speak of Windows. A data file saved as UTF-8 or UTF-16 is
-answered with Notepad's Save As, never a Unix command; the companion's failures name every place
-looked in, and never show a system text with its insert (%1) left in."""
+answered with Notepad's Save As, by Notepad's own name for its byte order, never a Unix command; a
+missing data file is said to belong beside mofunews.exe; the companion's failures say it does not
+come with the toy and name every place looked in once, and never show a system text with its
+insert (%1) left in."""
 
 import subprocess
 import tempfile
@@ -25,39 +27,73 @@ class HintsTest(w.WineDesktopTest):
             self.assertNotIn(word, line)
 
     def test_a_word_list_in_utf8_or_utf16_is_answered_with_notepads_save_as(self):
-        # Not every UTF-8 text is invalid Shift-JIS: these words are.
         words = "見出し\r\nねこ\r\n"
+        # A new Notepad user's Jinmei.sys: UTF-8, no mark, CR LF; each name is valid code page 932 as well.
+        names = "".join(n + "\r\n" for n in ["人物", "課長", "社長", "部長", "先生", "田中", "山田", "佐藤", "鈴木"])
         cases = [
-            ("UTF-8", "Hinmei.sys", words.encode("utf-8"), "looks like UTF-8"),
-            ("UTF-8 with its mark", "Jinmei.sys", b"\xef\xbb\xbf" + words.encode("utf-8"), "looks like UTF-8"),
-            ("Notepad's Unicode", "Syozai.sys", b"\xff\xfe" + words.encode("utf-16-le"), "looks like UTF-16"),
-            ("UTF-16 without a mark", "Do.sys", words.encode("utf-16-le"), "looks like UTF-16"),
+            ("UTF-8 that is also valid code page 932", "Jinmei.sys", names.encode("utf-8"), "UTF-8", None),
+            ("UTF-8 with its mark", "Hinmei.sys", b"\xef\xbb\xbf" + words.encode("utf-8"), "UTF-8", None),
+            ("Notepad's UTF-16 LE", "Syozai.sys", b"\xff\xfe" + words.encode("utf-16-le"), "UTF-16",
+             '"UTF-16 LE"'),
+            ("UTF-16 BE with its mark", "Do.sys", b"\xfe\xff" + words.encode("utf-16-be"), "UTF-16", '"UTF-16 BE"'),
+            ("UTF-16 BE without a mark", "Do.sys", words.encode("utf-16-be"), "UTF-16", '"UTF-16 BE"'),
         ]
-        for case, name, data, says in cases:
+        for case, name, data, form, notepads_name in cases:
             with self.subTest(case=case), self.display.start(files={name: data}) as program:
                 box = program.wait_message_box(forbid_main_window=True)
-                if case == "UTF-8":
+                if case.startswith("UTF-8 that"):
                     program.save_shot("wine-utf8-hint-box", self.display.shot(box))
                 line = self.failure_line(program, box)
-                self.assertTrue(line.startswith(f"mofunews: {name}, line 1, field 1: the file {says}"), line)
-                self.assertIn("open it in Notepad, choose File > Save As, set Encoding to ANSI", line)
+                self.assertTrue(line.startswith(f"mofunews: {name} is saved in {form}"), line)
+                self.assertIn(f"open {name} in Notepad, choose File > Save As, set Encoding to ANSI", line)
                 self.assertIn(f"save it as {name}", line)
+                self.assertNotIn("line 1", line)
+                if notepads_name:
+                    self.assertIn(notepads_name, line)
+                    wrong = '"UTF-16 LE"' if "BE" in notepads_name else '"UTF-16 BE"'
+                    self.assertNotIn(wrong, line)
                 self.assert_no_unix_command(line)
+
+    def make_japanese_locale(self, locales):
+        subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(Path(locales) / "ja_JP.UTF-8")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
+        self.assertTrue((Path(locales) / "ja_JP.UTF-8").is_dir(), "localedef made no ja_JP.UTF-8 locale")
+        return {"LANG": "ja_JP.UTF-8", "LOCPATH": locales}
 
     def test_a_japanese_user_is_told_the_menu_names_of_a_japanese_notepad(self):
         with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
-            subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", str(Path(locales) / "ja_JP.UTF-8")],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120, check=False)
-            self.assertTrue((Path(locales) / "ja_JP.UTF-8").is_dir(), "localedef made no ja_JP.UTF-8 locale")
+            env = self.make_japanese_locale(locales)
             files = {"Hinmei.sys": "見出し\r\nねこ\r\n".encode("utf-8")}
-            with self.display.start(files=files, env={"LANG": "ja_JP.UTF-8", "LOCPATH": locales}) as program:
+            with self.display.start(files=files, env=env) as program:
                 box = program.wait_message_box(forbid_main_window=True)
                 program.save_shot("wine-utf8-hint-box-ja", self.display.shot(box))
                 line = self.failure_line(program, box)
-                self.assertIn("UTF-8 で保存されているようですが", line)
-                self.assertIn("メモ帳で開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」にして", line)
+                self.assertTrue(line.startswith("mofunews: Hinmei.sys の文字コードが UTF-8になっていますが"), line)
+                self.assertIn("メモ帳で Hinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」"
+                              "にして", line)
                 self.assertIn("Hinmei.sys という名前で保存してください", line)
+                self.assertTrue(line.endswith("。"), line)
                 self.assert_no_unix_command(line)
+
+    def test_a_missing_data_file_says_the_five_belong_beside_the_program(self):
+        with self.display.start(files={"Do.sys": None}) as program:
+            box = program.wait_message_box(forbid_main_window=True)
+            line = self.failure_line(program, box)
+            self.assertTrue(line.startswith(f'mofunews: cannot open "Do.sys" in the working folder'
+                                            f" {w.windows_path(program.folder)}: No such file or directory;"), line)
+            self.assertIn("the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong"
+                          " in the same folder as mofunews.exe, ", line)
+            self.assertRegex(line, r"a fresh copy of them is in the sample folder [A-Z]:\\.*\\sample$")
+            self.assert_no_unix_command(line)
+        with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
+            env = self.make_japanese_locale(locales)
+            with self.display.start(files={"Do.sys": None}, env=env) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                program.save_shot("wine-missing-data-box-beside-ja", self.display.shot(box))
+                line = self.failure_line(program, box)
+                self.assertIn("ファイルが見つかりません。5 つのデータファイル（Hinmei.sys、Jinmei.sys、Syozai.sys、"
+                              "Do.sys、mofunews.sys）は、mofunews.exe と同じフォルダー", line)
+                self.assertRegex(line, r"新しいファイルのコピーがサンプルフォルダー [A-Z]:\\.*\\sample にあります。$")
 
     def test_a_missing_companion_names_every_place_looked_in_in_order(self):
         with self.display.start(files=FIXED_TEXT) as program:
@@ -65,9 +101,11 @@ class HintsTest(w.WineDesktopTest):
             program.click(*h.center(h.LAUNCH))
             box = program.wait_message_box(h.ACTION_TIMEOUT)
             line = self.failure_line(program, box)
-            places = [f"the working folder {w.windows_path(program.folder)}".lower(),
+            folder = w.windows_path(program.folder).lower()
+            places = [f"it does not come with this program; get it and put it in the working folder {folder}",
+                      f"looked in, in this order: the working folder {folder}",
                       "mofunews.exe's own folder ", "the system folders c:\\windows\\system32 and c:\\windows",
-                      "the folders of PATH".lower()]
+                      "the folders of path"]
             at = 0
             for place in places:
                 found = line.lower().find(place, at)

@@ -1,11 +1,12 @@
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
-Japanese on a Japanese Windows (screenshots), the sign-in choice, and the refusal of a Windows
-older than 10."""
+Japanese on a Japanese Windows (screenshots, the uninstaller's pages among them), the sign-in
+choice and its box on a reinstall, and the refusal of a Windows older than 10."""
 
 import contextlib
 import os
 import re
+import shutil
 import subprocess
 import unittest
 from pathlib import Path
@@ -129,6 +130,12 @@ class InstallTest(w.WineDesktopTest):
 
         return h.poll(settled, h.ACTION_TIMEOUT, 0.3, "the page to be drawn")
 
+    def side_picture_shot(self, window, like):
+        """The window once it shows a page with the side picture of `like` (a finish page), drawn."""
+        left = like.crop(0, 0, 150, like.height // 2)
+        return h.poll(lambda: (s := self.settled_shot(window)).crop(0, 0, 150, s.height // 2) == left and s,
+                      h.ACTION_TIMEOUT, 0.1, "the finish page")
+
     def press(self, window, *keys):
         self.display.x("xdotool", "windowactivate", "--sync", str(window), check=False)
         self.display.xdotool("key", *keys)
@@ -224,8 +231,11 @@ class InstallTest(w.WineDesktopTest):
         h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")
         exe = w.windows_path(self.folder / "mofunews.exe").lower()
         self.assertEqual(self.read_shortcut(self.sign_in_shortcut), (exe, "", w.windows_path(self.folder).lower()))
+        sign_in_link = self.sign_in_shortcut.read_bytes()
 
-        # Setup again while it runs: it asks, and closes the toy on OK.
+        # Setup again while it runs: it asks, and closes the toy on OK. Its entry is written anew
+        # at the end of the install, which tells when the finish page is due.
+        w.wine("reg", "delete", UNINSTALL_KEY, "/f")
         setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
         window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
                         h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
@@ -240,15 +250,26 @@ class InstallTest(w.WineDesktopTest):
         log.seek(0)
         self.assertEqual(traced_message_boxes(log.read().decode(errors="replace")),
                          ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"])
+        h.poll(lambda: self.uninstall_entry() is not None, h.ACTION_TIMEOUT, 0.1, "the second install to end")
+        again = self.side_picture_shot(window, finish)
+        self.save(again, "setup-ja-5-finish-reinstall")
+        # The sign-in box shows the shortcut there: ticked. Its mnemonic unticks it, and leaving the
+        # page unticked takes the shortcut away (had it shown unticked, the press would tick it).
+        self.assertTrue(self.sign_in_shortcut.exists())
+        self.press(window, "alt+s")
+        h.poll(lambda: self.display.shot(window) != again, h.ACTION_TIMEOUT, 0.1, "the sign-in box to change")
         # Finish, with "start it now" ticked: the toy is back.
-        h.poll(lambda: (self.press(window, "Return"), setup.poll() is not None)[1], h.ACTION_TIMEOUT, 1.0,
-               "the second setup to finish")
+        self.press(window, "Return")
+        self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
+        self.assertFalse(self.sign_in_shortcut.exists(), "the unticked sign-in box left the Startup shortcut")
         ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the second setup")[0]
         g = self.display.geometry(ticker)
         cx, cy = h.center(h.CLOSE)
         self.display.xdotool("mousemove", g.x + cx, g.y + cy, "click", 1)
         h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the ticker to close")
 
+        # The uninstaller takes the sign-in shortcut away too.
+        self.sign_in_shortcut.write_bytes(sign_in_link)
         (self.folder / "Syozai.sys").write_bytes(b"\x8f\xea\x8f\x8a\r\n" + OWN_WORD + b"\r\n")
         uninstall, log = self.start(self.folder / "uninstall.exe", env={**ja, "WINEDEBUG": "+msgbox"})
         window = h.poll(lambda: [n for n, g in self.windows_named(UNINSTALL_TITLE) if g.width > 400],
@@ -259,6 +280,7 @@ class InstallTest(w.WineDesktopTest):
                      h.ACTION_TIMEOUT, 0.1, "the message about the kept file")[0]
         self.save(self.settled_shot(box), "uninstall-ja-2-kept-message")
         self.press(box, "Return")
+        self.save(self.side_picture_shot(window, finish), "uninstall-ja-3-finish")
         self.press(window, "Return")
         h.poll(lambda: not self.windows_named(UNINSTALL_TITLE), h.ACTION_TIMEOUT, 0.1, "the uninstaller to end")
         with contextlib.suppress(subprocess.TimeoutExpired):
@@ -333,6 +355,94 @@ class InstallTest(w.WineDesktopTest):
             w.wine("reg", "delete", key, "/v", name, "/f", check=False)
         else:
             w.wine("reg", "add", key, "/v", name, "/d", value, "/f")
+
+
+class LinkSafetyTest(w.WineDesktopTest):
+    """Setup and uninstaller touch nothing outside their folder: a link in it (standing in for the
+    junction any user can make) is left alone; and setup puts no older version over a newer one."""
+
+    setUp = InstallTest.setUp
+    remove_install = InstallTest.remove_install
+    user_folder = InstallTest.user_folder
+    installed = InstallTest.installed
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        w.wine("reg", "add", SETUP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
+
+    def outside(self, files):
+        """A folder of the user's, outside the install folder, holding `files` ({name: bytes})."""
+        folder = self.user_folder() / "Documents-of-the-user"
+        folder.mkdir()
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name, content in files.items():
+            (folder / name).write_bytes(content)
+        return folder
+
+    def link(self, path, target):
+        """`path` made a link to `target`, in place of what was there; removed before the install is."""
+        if path.is_dir() and not path.is_symlink():
+            shutil.rmtree(path)
+        path.unlink(missing_ok=True)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.symlink_to(target)
+        self.addCleanup(lambda: path.unlink(missing_ok=True))
+
+    def setup(self):
+        w.wine(SETUP, "/S", display=self.display)
+        self.assertTrue((self.folder / "uninstall.exe").exists(), "setup installed nothing")
+
+    def uninstall(self):
+        w.wine(self.folder / "uninstall.exe", "/S", display=self.display)
+        # The uninstaller runs on from a copy of itself: wait for what it removes.
+        h.poll(lambda: not (self.folder / "uninstall.exe").exists(), h.ACTION_TIMEOUT, 0.1, "the uninstaller")
+
+    @staticmethod
+    def contents(folder):
+        return {p.name: p.read_bytes() for p in folder.iterdir()}
+
+    def samples(self):
+        return {name: (h.sample_folder() / name).read_bytes() for name in h.DATA_FILES}
+
+    def test_the_uninstaller_deletes_nothing_behind_a_linked_sample_folder(self):
+        self.setup()
+        theirs = self.outside(self.samples())
+        self.link(self.folder / "sample", theirs)
+        self.uninstall()
+        self.assertEqual(self.contents(theirs), self.samples(), "files behind the link were deleted")
+
+    def test_a_reinstall_writes_nothing_into_a_linked_sample_folder(self):
+        self.setup()
+        theirs = self.outside({"Hinmei.sys": OWN_WORD, "notes.txt": b"mine"})
+        self.link(self.folder / "sample", theirs)
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Hinmei.sys": OWN_WORD, "notes.txt": b"mine"})
+
+    def test_a_reinstall_does_not_write_through_a_linked_data_file(self):
+        self.setup()
+        # The old sample, and a file of the user's outside that is equal to it, which the data file links to.
+        old = (h.sample_folder() / "Hinmei.sys").read_bytes().replace(b"\r\n", b"\n")
+        (self.folder / "sample" / "Hinmei.sys").write_bytes(old)
+        theirs = self.outside({"Hinmei.sys": old})
+        self.link(self.folder / "Hinmei.sys", theirs / "Hinmei.sys")
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Hinmei.sys": old}, "the file behind the link was overwritten")
+
+    def test_an_earlier_setups_linked_data_folder_keeps_its_files(self):
+        edited = (h.sample_folder() / "Jinmei.sys").read_bytes() + OWN_WORD + b"\r\n"
+        theirs = self.outside({"Jinmei.sys": edited})
+        self.link(self.folder / "data", theirs)
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"Jinmei.sys": edited}, "a file was moved out of the linked folder")
+
+    def test_a_newer_installed_version_is_not_replaced_by_a_silent_setup(self):
+        w.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0", "/f")
+        self.addCleanup(w.wine, "reg", "delete", UNINSTALL_KEY, "/f", check=False)
+        result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(SETUP), "/S"],
+                                env=self.display.env(), capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 4, "setup did not refuse the downgrade")
+        self.assertEqual(self.installed(), [])
 
 
 if __name__ == "__main__":

@@ -105,7 +105,10 @@ class WindowTest(w.WineDesktopTest):
             frames = []
             deadline = time.monotonic() + 3.0
             while time.monotonic() < deadline:
-                frames.append(program.shot())
+                # Each look once: screenshots come far faster than ticks.
+                frame = program.shot()
+                if not frames or frame != frames[-1]:
+                    frames.append(frame)
             program.save_shot("wine-headline", frames[len(frames) // 2])
         inked = 0
         shifts = []
@@ -142,7 +145,9 @@ class WindowTest(w.WineDesktopTest):
             frames = [first]
             deadline = time.monotonic() + 2.0
             while time.monotonic() < deadline:
-                frames.append(program.shot())
+                frame = program.shot()
+                if frame != frames[-1]:
+                    frames.append(frame)
             program.save_shot("wine-10mb-headline", frames[-1])
         shifts = []
         for before, after in zip(frames, frames[1:]):

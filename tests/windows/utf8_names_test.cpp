@@ -50,7 +50,7 @@ TEST(Utf8Names, ADataFileWithAJapaneseNameIsOpened)
 
     FieldReader reader(path_of(folder.path), japanese + ".sys");
 
-    EXPECT_EQ(reader.read_int16("the count"), 1);
+    EXPECT_EQ(reader.read_int16("the count", "1 to 21"), 1);
 }
 
 }

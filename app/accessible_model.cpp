@@ -1,0 +1,92 @@
+#include "app/accessible_model.h"
+
+#include "app/back.h"
+#include "core/messages.h"
+
+namespace mofu::accessible {
+
+namespace {
+
+constexpr bool indexed_by_item()
+{
+    for (std::size_t n = 0; n < items.size(); ++n)
+        if (static_cast<std::size_t>(items[n].item) != n)
+            return false;
+    return true;
+}
+static_assert(indexed_by_item(), "the accessible table must list the items in their enum order");
+
+constexpr bool holds(geometry::Rect const& rect, float x, float y)
+{
+    return x >= static_cast<float>(rect.left) && x < static_cast<float>(rect.right())
+        && y >= static_cast<float>(rect.top) && y < static_cast<float>(rect.top + rect.height);
+}
+
+// The picture a click at the middle of the item's place lands on.
+Picture picture_under(Item item, Back const& back)
+{
+    geometry::Rect const& place = entry(item).place;
+    float const x = static_cast<float>(place.left) + static_cast<float>(place.width) / 2;
+    float const y = static_cast<float>(place.top) + static_cast<float>(place.height) / 2;
+    return geometry::picture_at([&](Picture picture) { return back.shown(picture); },
+        [&](geometry::Rect const& rect) { return holds(rect, x, y); });
+}
+
+Picture button_picture(Item item) { return item == Item::launch ? Picture::launch_button : Picture::close_button; }
+
+}
+
+std::string name(Item item, Back const& back, std::string const& window_title)
+{
+    switch (item) {
+    case Item::window:
+        return window_title;
+    case Item::headline:
+        // Empty before the first headline: the label's placeholder is never on view.
+        return back.msg();
+    default:
+        return message(entry(item).name);
+    }
+}
+
+std::string description(Item item)
+{
+    char const* const key = entry(item).description;
+    if (key == nullptr)
+        return {};
+    return item == Item::launch ? message(key, { Back::companion_program }) : message(key);
+}
+
+std::string default_action(Item item)
+{
+    char const* const key = entry(item).action;
+    return key == nullptr ? std::string() : message(key);
+}
+
+Item item_at(float x, float y)
+{
+    // The children do not overlap; the buttons lie outside the headline's row.
+    for (std::size_t n = child_count; n > 0; --n)
+        if (holds(items[n].place, x, y))
+            return items[n].item;
+    return Item::window;
+}
+
+bool covered(Item item, Back const& back)
+{
+    return entry(item).role == Role::push_button && picture_under(item, back) != button_picture(item);
+}
+
+void press(Item item, Back& back)
+{
+    if (entry(item).action == nullptr || back.mouse_held())
+        return;
+    geometry::Rect const& place = entry(item).place;
+    float const x = static_cast<float>(place.left) + static_cast<float>(place.width) / 2;
+    float const y = static_cast<float>(place.top) + static_cast<float>(place.height) / 2;
+    Picture const over = picture_under(item, back);
+    back.mouse_down(over, mouse::left, mouse::left, 0, x, y);
+    back.mouse_up(over, mouse::left, 0, x, y);
+}
+
+}
