@@ -1,5 +1,7 @@
 #include "app/qt/button_positions.h"
 
+#include "app/qt/window_system.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -11,10 +13,7 @@ namespace mofu {
 
 ButtonPositions::ButtonPositions()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* const connection = x_connection();
     if (connection == nullptr)
         return;
     xcb_query_extension_reply_t const* extension = xcb_get_extension_data(connection, &xcb_input_id);

@@ -2,6 +2,7 @@
 
 #include "app/qt/artwork.h"
 #include "app/qt/back_window.h"
+#include "app/qt/window_system.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -12,29 +13,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
 namespace mofu {
 
 namespace {
-
-xcb_connection_t* x_connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t intern(xcb_connection_t* connection, char const* name)
-{
-    auto const cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    xcb_atom_t const atom = reply != nullptr ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
-    std::free(reply);
-    return atom;
-}
 
 constexpr std::uint16_t combination_modifiers()
 {
@@ -170,7 +153,7 @@ std::uint32_t KeyboardAccess::active_window() const
     if (connection == nullptr)
         return 0;
     auto const cookie
-        = xcb_get_property(connection, 0, m_root, intern(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
+        = xcb_get_property(connection, 0, m_root, intern_atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
     xcb_get_property_reply_t* const reply = xcb_get_property_reply(connection, cookie, nullptr);
     std::uint32_t window = 0;
     if (reply != nullptr && xcb_get_property_value_length(reply) >= 4)
@@ -188,7 +171,7 @@ void KeyboardAccess::activate(std::uint32_t window) const
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = window;
-    request.type = intern(connection, "_NET_ACTIVE_WINDOW");
+    request.type = intern_atom(connection, "_NET_ACTIVE_WINDOW");
     request.data.data32[0] = 2; // asked for by the user, as a pager asks
     request.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

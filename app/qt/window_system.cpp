@@ -34,9 +34,15 @@ void send_frames_through_the_connection()
 
 bool compositor_moves_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-namespace {
+xcb_connection_t* x_connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
 
-xcb_atom_t intern(xcb_connection_t* connection, char const* name)
+xcb_atom_t intern_atom(xcb_connection_t* connection, char const* name)
 {
     auto const cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -45,21 +51,16 @@ xcb_atom_t intern(xcb_connection_t* connection, char const* name)
     return atom;
 }
 
-}
-
 void keep_off_taskbar(QWidget& window)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* const connection = x_connection();
     if (connection == nullptr)
         return;
     // Qt keeps the states it finds on the unmapped window when it maps it.
-    xcb_atom_t const states[]
-        = { intern(connection, "_NET_WM_STATE_SKIP_TASKBAR"), intern(connection, "_NET_WM_STATE_SKIP_PAGER") };
+    xcb_atom_t const states[] = { intern_atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+        intern_atom(connection, "_NET_WM_STATE_SKIP_PAGER") };
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
-        intern(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+        intern_atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection);
 }
 

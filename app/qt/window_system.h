@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xcb/xproto.h>
+
 class QWidget;
 
 namespace mofu {
@@ -16,6 +18,11 @@ void send_frames_through_the_connection();
 
 // Native Wayland: the compositor moves the window, the program cannot.
 bool compositor_moves_windows();
+
+// Qt's own connection to the X server; null on any other window system.
+xcb_connection_t* x_connection();
+// The atom of `name` on that connection, XCB_ATOM_NONE when the server gives none.
+xcb_atom_t intern_atom(xcb_connection_t* connection, char const* name);
 
 // Keeps the window off the taskbar and pager where the window system has such
 // hints (X11); call before the window is first shown.
