@@ -91,17 +91,56 @@ FieldReader::FieldReader(platform::Path const& folder, std::string name)
     m_source = std::make_unique<Source>(Source { std::move(opened.file), opened.size });
 }
 
-FieldReader::~FieldReader() { close(); }
+FieldReader::~FieldReader() { m_source.reset(); }
 
-void FieldReader::close() { m_source.reset(); }
+// What was read is judged now: a file that reads better as UTF-8 up to here is refused.
+void FieldReader::close()
+{
+    m_source.reset();
+    if (m_loaded && !m_judged)
+        judge_encoding();
+}
 
-void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
+// The encoding of what was read, or a field in UTF-8 among Shift-JIS, comes before any other
+// failure: a file in the wrong encoding breaks the syntax anywhere.
+void FieldReader::judge_encoding() const
+{
+    m_judged = true;
+    if (auto const found = wrong_encoding(m_text, m_pos))
+        throw Failure(encoding_hint(*found, m_name, platform::system_family()));
+    if (m_utf8_field)
+        throw_at(*m_utf8_field, utf8_among_shift_jis());
+}
+
+std::string FieldReader::utf8_among_shift_jis() const
+{
+    return message("the field is in UTF-8, but the rest of the file is in Shift-JIS (code page 932): it was most "
+                   "likely pasted from a UTF-8 text; type it again in this file, or paste it from a text saved "
+                   "in Shift-JIS");
+}
+
+void FieldReader::fail(std::string const& failure) const
+{
+    if (m_loaded)
+        judge_encoding();
+    throw Failure(failure);
+}
+
+void FieldReader::throw_at(FieldPosition where, std::string_view cause) const
 {
     throw Failure(message(
         "{1}, line {2}, field {3}: {4}", { m_name, std::to_string(where.line), std::to_string(where.field), cause }));
 }
 
-// The whole file, read at once: its encoding is told from all of its bytes, before any field.
+void FieldReader::fail_at(FieldPosition where, std::string_view cause) const
+{
+    if (m_loaded)
+        judge_encoding();
+    throw_at(where, cause);
+}
+
+// The whole file, read at once; only its byte-order mark is judged now, the rest of its encoding
+// once it is read, from what was read.
 void FieldReader::load()
 {
     m_loaded = true;
@@ -124,18 +163,17 @@ void FieldReader::load()
             break;
         }
     }
-    close();
-    if (auto const found = wrong_encoding(m_text))
+    m_source.reset();
+    if (auto const found = marked_encoding(m_text))
         throw Failure(encoding_hint(*found, m_name, platform::system_family()));
-    if (auto const mark = m_text.find(static_cast<char>(dos_end_of_file)); mark != std::string::npos)
-        m_text.resize(mark);
+    m_end = std::min(m_text.find(static_cast<char>(dos_end_of_file)), m_text.size());
 }
 
 int FieldReader::peek()
 {
     if (!m_loaded)
         load();
-    return m_pos < m_text.size() ? static_cast<unsigned char>(m_text[m_pos]) : end_of_file;
+    return m_pos < m_end ? static_cast<unsigned char>(m_text[m_pos]) : end_of_file;
 }
 
 int FieldReader::get()
@@ -207,8 +245,8 @@ std::string FieldReader::read_raw(std::string_view what)
 {
     if (!skip_to_field()) {
         if (!m_read_any)
-            throw Failure(message("{1}: the file holds no field, but {2} was expected", { m_name, what }));
-        throw Failure(message("{1}, after line {2}: the file ends where {3} was expected",
+            fail(message("{1}: the file holds no field, but {2} was expected", { m_name, what }));
+        fail(message("{1}, after line {2}: the file ends where {3} was expected",
             { m_name, std::to_string(m_last.line), what }));
     }
     m_read_any = true;
@@ -255,14 +293,18 @@ std::string FieldReader::read_raw(std::string_view what)
     return bytes;
 }
 
-std::string FieldReader::decode(std::string const& bytes) const
+std::string FieldReader::decode(std::string const& bytes)
 {
     auto decoded = platform::decode_cp932(bytes);
+    // A field that reads better as UTF-8 fails, at the end or at the first other failure, unless the
+    // whole file does: then the file's encoding is named.
+    if (!m_utf8_field && reads_better_as_utf8(bytes))
+        m_utf8_field = m_last;
     switch (decoded.fault) {
     case platform::Cp932Text::Fault::none:
         break;
     case platform::Cp932Text::Fault::no_decoder:
-        throw Failure(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
+        fail(message("cannot read \"{1}\": this system has no code page 932 decoder", { m_name }));
     case platform::Cp932Text::Fault::cut_short:
         fail_at(m_last,
             message("the text ends inside a double-byte character (byte {1}); the file is not valid Shift-JIS "

@@ -28,11 +28,13 @@ struct FieldPosition {
 //    A line end inside quotes, or text after the closing quote, is an error.
 //  - A double quote inside an unquoted field is an ordinary character.
 //  - A number is an optional sign and decimal digits in -32768..32767, quoted or not.
-//  - The whole file is read at the first field, and its encoding decided from all of
-//    its bytes (data/hints.h): a file in UTF-8, UTF-16 or UTF-32 is refused before any
-//    field, with what to do about it. A NUL byte in a field is an error: no Shift-JIS
-//    text holds one. Each field is split on the single-byte syntax first and then decoded
-//    whole; bytes that are not valid code page 932 are an error naming them.
+//  - The whole file is read at the first field. A byte-order mark refuses it at once; the
+//    rest of its encoding is judged on what was read (data/encoding.h), at close() and
+//    before any other failure: a file in UTF-8, UTF-16 or UTF-32 is refused with what to
+//    do about it, and a field in UTF-8 among Shift-JIS by its place. A NUL byte in a field
+//    is an error: no Shift-JIS text holds one. Each field is split on the single-byte
+//    syntax first and then decoded whole; bytes that are not valid code page 932 are an
+//    error naming them.
 //  - A byte 1A (Ctrl-Z, the DOS end-of-file mark) ends the file: nothing after it is read.
 //  - Only a regular file of at most max_file_size bytes is read.
 // Every error throws mofu::Failure naming the file, the line and field, and the cause.
@@ -61,6 +63,8 @@ public:
     // The next field as a number, when it is one, without moving on; a field that breaks the
     // syntax fails as it would when read.
     [[nodiscard]] std::optional<std::int16_t> peek_int16();
+    // Done reading: what was read (for a template file, up to its terminating count) is judged for
+    // its encoding, and fails as its first other failure would.
     void close();
 
     // Where the reader stands, to come back to after reading ahead.
@@ -97,7 +101,11 @@ private:
     bool skip_to_field();
     void end_field();
     std::string read_raw(std::string_view what);
-    std::string decode(std::string const& bytes) const;
+    std::string decode(std::string const& bytes);
+    void judge_encoding() const;
+    std::string utf8_among_shift_jis() const;
+    [[noreturn]] void fail(std::string const& failure) const;
+    [[noreturn]] void throw_at(FieldPosition where, std::string_view cause) const;
     std::string shown_in_message(std::string const& bytes) const;
     bool reads_as_text(std::string const& bytes) const;
     [[noreturn]] void fail_not_a_number(
@@ -106,9 +114,12 @@ private:
     std::string m_name;
     struct Source;
     std::unique_ptr<Source> m_source; // the open file, until it is read
-    std::string m_text; // the file's bytes up to a Ctrl-Z
+    std::string m_text; // the file's bytes
+    std::size_t m_end = 0; // where a Ctrl-Z ends the text, or the file's size
     std::size_t m_pos = 0;
     bool m_loaded = false;
+    mutable bool m_judged = false;
+    std::optional<FieldPosition> m_utf8_field; // the first field that reads better as UTF-8
 
     int m_line = 1;
     int m_fields_on_line = 0;

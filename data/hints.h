@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/encoding.h"
 #include "platform/system.h"
 
 #include <optional>
@@ -7,27 +8,6 @@
 #include <string_view>
 
 namespace mofu {
-
-// A text encoding a data file was saved in by mistake, where Shift-JIS was expected.
-struct WrongEncoding {
-    enum class Form { utf8, utf16, utf32 };
-    enum class Order { none, little_endian, big_endian };
-
-    Form form = Form::utf8;
-    Order order = Order::none; // none for UTF-8
-    bool marked = false; // begins with a byte-order mark
-
-    bool operator==(WrongEncoding const&) const = default;
-};
-
-// The encoding of a whole data file, when it is not Shift-JIS (code page 932), from all of its bytes:
-//  - a byte-order mark tells UTF-8, UTF-16 or UTF-32 and its byte order;
-//  - UTF-32 without a mark: every four bytes are one character, none of them U+0000;
-//  - UTF-16 without a mark: the NULs of its ASCII characters, on one side of the byte pairs,
-//    with a UTF-16 line end among them or in most pairs; a stray NUL alone is no UTF-16;
-//  - UTF-8: the text before a 1A (Ctrl-Z) byte is valid UTF-8 from start to end and holds a
-//    character beyond ASCII that is not also two half-width katakana of code page 932.
-std::optional<WrongEncoding> wrong_encoding(std::string_view file);
 
 // What a user of `family` is told about `file_name`, saved in `found`: what is wrong, then what
 // to do: the command that converts it on Linux, the way to save it again in Notepad on Windows.

@@ -19,6 +19,7 @@ test_packages=(
     lintian dex man-db groff-base
     dbus-daemon at-spi2-core python3-dbus
     g++-mingw-w64-x86-64-posix wine wine64 fonts-wine nsis zip locales
+    mecab-ipadic
 )
 bench_packages=(
     libbenchmark-dev clang libclang-rt-dev valgrind libx11-dev linux-perf strace

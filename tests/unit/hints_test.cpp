@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "data/field_reader.h"
 #include "data/hints.h"
+#include "data/news_data.h"
 #include "tests/unit/test_support.h"
 
 #include <gmock/gmock.h>
@@ -82,7 +83,15 @@ TEST(FileEncoding, IsToldFromTheWholeFile)
         { "half-width katakana, no UTF-8 at all", "\xB1\xB2\xB3\r\n\xC3\r\n", std::nullopt },
         { "half-width katakana that is also UTF-8", katakana_pairs, std::nullopt },
         { "a UTF-8 letter whose second byte no katakana has", as_bytes(u8"à\r\n"), utf8_found() },
-        { "UTF-8 beyond two bytes beside katakana pairs", katakana_pairs + as_bytes(u8"猫\r\n"), utf8_found() },
+        // Read whole, the katakana make it Shift-JIS; the reader refuses the line of 猫 (below).
+        { "UTF-8 beyond two bytes beside katakana pairs", katakana_pairs + as_bytes(u8"猫\r\n"), std::nullopt },
+        // 苺大福 in code page 932 is valid UTF-8 too, for two characters code page 932 lacks.
+        { "苺大福 in Shift-JIS", "#\r\n\xE4\x95\x91\xE5\x95\x9F\r\n", std::nullopt },
+        { "苺大福 in Shift-JIS, LF line ends", "#\n\xE4\x95\x91\xE5\x95\x9F\n", std::nullopt },
+        { "「ﾝ！」 in Shift-JIS: DD 81 is also UTF-8", "#\r\n\x81\x75\xDD\x81\x49\x81\x76\r\n", std::nullopt },
+        { "会長 in UTF-8", as_bytes(u8"会長\r\n"), utf8_found() },
+        { "田中 in UTF-8", as_bytes(u8"田中\r\n"), utf8_found() },
+        { "苺大福 in UTF-8", as_bytes(u8"#\r\n苺大福\r\n"), utf8_found() },
         { "an encoded surrogate is not UTF-8", "a\r\n\xED\xA0\x80\r\n", std::nullopt },
         { "an overlong form is not UTF-8", "a\r\n\xC0\xAF\r\n", std::nullopt },
         { "UTF-8 cut inside its last character", as_bytes(u8"猫").substr(0, 2), std::nullopt },
@@ -101,7 +110,21 @@ TEST(FileEncoding, IsToldFromTheWholeFile)
             WrongEncoding { Form::utf16, Order::big_endian } },
         { "UTF-16 with 一 and an ideographic space, NULs on both sides", utf16(u"一\u3000二\r\n", true),
             WrongEncoding { Form::utf16, Order::little_endian } },
-        { "one ASCII character in UTF-16", utf16(u"0", true), WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 LE, lines of 30 kanji", utf16(u"見出し\n" + std::u16string(30, u'猫') + u"\n" + std::u16string(30, u'犬') + u"\n", true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
+        { "UTF-16 BE, lines of 30 kanji", utf16(u"見出し\n" + std::u16string(30, u'猫') + u"\n" + std::u16string(30, u'犬') + u"\n", false),
+            WrongEncoding { Form::utf16, Order::big_endian } },
+        // Each four bytes of it, 犬 and LF, are a valid UTF-32 character too.
+        { "犬 猫 鳥 in UTF-16 LE, LF line ends", utf16(u"犬\n猫\n鳥\n", true),
+            WrongEncoding { Form::utf16, Order::little_endian } },
+        { "犬 猫 鳥 in UTF-16 BE, LF line ends", utf16(u"犬\n猫\n鳥\n", false),
+            WrongEncoding { Form::utf16, Order::big_endian } },
+        // Too short to tell: one NUL is damage, whatever encoding would hold it.
+        { "one ASCII character in UTF-16", utf16(u"0", true), std::nullopt },
+        { "a stray NUL in four bytes", std::string("ab\0c", 4), std::nullopt },
+        { "a stray NUL first in four bytes", std::string("\0\x10" "ab", 4), std::nullopt },
+        { "Shift-JIS, a Ctrl-Z, then UTF-16", sjis + "\x1A" + utf16(u"heading\r\nword\r\n", false), std::nullopt },
+        { "Shift-JIS, a Ctrl-Z, then UTF-8", sjis + "\x1A" + as_bytes(u8"猫\r\n"), std::nullopt },
         { "one NUL in a small ASCII file", std::string("heading\r\nwo\0rd\r\n", 16), std::nullopt },
         { "one NUL in Shift-JIS", sjis + std::string("\x94\x4C\0\r\n", 5), std::nullopt },
         { "NULs on both sides", std::string("a\0\0b\r\n\0c", 8), std::nullopt },
@@ -118,6 +141,70 @@ TEST(FileEncoding, IsToldFromTheWholeFile)
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(wrong_encoding(c.file), c.expected);
+    }
+}
+
+// Each file put among four valid ones and loaded: the decision is made on what the loader reads,
+// up to the Ctrl-Z and, in the template file, up to its terminating count.
+TEST(FileEncoding, IsToldFromWhatTheLoaderReads)
+{
+    struct Case {
+        char const* name;
+        char const* file;
+        std::string bytes;
+        std::string failure; // empty: the file loads
+    };
+    std::string const utf8_hint = "is saved in UTF-8";
+    std::string const utf8_line = "line 4, field 1: the field is in UTF-8, but the rest of the file is in Shift-JIS";
+    std::string const strawberry = "\xE4\x95\x91\xE5\x95\x9F"; // 苺大福
+    std::string const cat_dog = "#\r\n\x94\x4C\r\n\x8C\xA2\r\n"; // 猫, 犬
+    std::string utf8_notes;
+    for (int n = 0; n < 2000; ++n)
+        utf8_notes += as_bytes(u8"メモ：この行は読まれない\r\n");
+    std::vector<Case> const cases {
+        { "苺大福 as a word", "Hinmei.sys", "#\r\n" + strawberry + "\r\n", "" },
+        { "苺大福 as a template's text", "mofunews.sys", "1\r\n" + strawberry + ",0\r\n0\r\n", "" },
+        { "「ﾝ！」 as a word", "Hinmei.sys", "#\n\x81\x75\xDD\x81\x49\x81\x76\n", "" },
+        { "UTF-8 notes after the terminating count", "mofunews.sys", "1,\"A\",0\r\n0\r\n" + utf8_notes, "" },
+        { "UTF-16 line ends after the terminating count", "mofunews.sys",
+            std::string("1,\"A\",0\r\n0\r\n\n\0\n\0", 16), "" },
+        { "UTF-16 after a Ctrl-Z", "Hinmei.sys", cat_dog + "\x1A" + utf16(u"猫\r\n犬\r\n", false), "" },
+        { "UTF-8 after a Ctrl-Z", "Hinmei.sys", cat_dog + "\x1A" + utf8_notes, "" },
+        { "a template file in UTF-8 up to its terminating count", "mofunews.sys",
+            as_bytes(u8"1,\"猫\",0\r\n0\r\n"), "mofunews.sys " + utf8_hint },
+        { "会長 alone", "Jinmei.sys", as_bytes(u8"会長\r\n"), "Jinmei.sys " + utf8_hint },
+        { "田中 alone", "Jinmei.sys", as_bytes(u8"田中\r\n"), "Jinmei.sys " + utf8_hint },
+        { "Shift-JIS with one line in UTF-8, valid code page 932", "Hinmei.sys",
+            cat_dog + as_bytes(u8"会長\r\n") + "\x92\xB9\r\n", "Hinmei.sys, " + utf8_line },
+        { "Shift-JIS with one line in UTF-8, not code page 932", "Hinmei.sys",
+            cat_dog + as_bytes(u8"あ\r\n") + "\x92\xB9\r\n", "Hinmei.sys, " + utf8_line },
+        { "half-width katakana, then a line in UTF-8", "Hinmei.sys",
+            "\xC3\xBD\r\n\xC5\xB6\r\n\xD4\xB3\r\n" + as_bytes(u8"猫\r\n"), "Hinmei.sys, " + utf8_line },
+        { "a UTF-8 line before a later mistake", "mofunews.sys",
+            "1\r\n\x94\x4C,0\r\n1\r\n\x8C\xA2,0\r\n" + as_bytes(u8"1\r\n会長,9\r\n0\r\n"),
+            "mofunews.sys, line 6, field 1: the field is in UTF-8" },
+        { "UTF-16 LE, long lines", "Hinmei.sys",
+            utf16(u"#\n" + std::u16string(40, u'猫') + u"\n" + std::u16string(40, u'犬') + u"\n", true),
+            "Hinmei.sys is saved in UTF-16" },
+        { "a 1A byte in UTF-16's first character", "Hinmei.sys", utf16(u"〚猫〛\r\n犬\r\n", true),
+            "Hinmei.sys is saved in UTF-16" },
+        { "UTF-16 in a template file", "mofunews.sys", utf16(u"1,猫,0\r\n0\r\n", true),
+            "mofunews.sys is saved in UTF-16" },
+        { "a stray NUL in four bytes", "Hinmei.sys", std::string("ab\0c", 4), "holds a NUL byte (00)" },
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        for (auto const* name : NewsData::word_files)
+            folder.write(name, "word\r\n");
+        folder.write(NewsData::template_file, "0\r\n");
+        folder.write(c.file, c.bytes);
+        auto news = std::make_unique<NewsData>();
+        if (c.failure.empty()) {
+            EXPECT_NO_THROW(load_news(*news, path_of(folder.path)));
+        } else {
+            EXPECT_THAT(failure_of([&] { load_news(*news, path_of(folder.path)); }), HasSubstr(c.failure));
+        }
     }
 }
 
@@ -203,7 +290,7 @@ TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
     }
 }
 
-TEST(EncodingHints, AFileInAnotherEncodingIsRefusedBeforeItsFirstFieldWithThisSystemsHint)
+TEST(EncodingHints, AFileInAnotherEncodingIsRefusedOnceReadWithThisSystemsHint)
 {
     struct Case {
         char const* name;
@@ -227,7 +314,11 @@ TEST(EncodingHints, AFileInAnotherEncodingIsRefusedBeforeItsFirstFieldWithThisSy
         TempFolder folder;
         folder.write("Hinmei.sys", c.bytes);
         FieldReader reader(path_of(folder.path), "Hinmei.sys");
-        EXPECT_EQ(failure_of([&] { (void)reader.at_end(); }),
+        EXPECT_EQ(failure_of([&] {
+            while (!reader.at_end())
+                reader.read_text("a word");
+            reader.close();
+        }),
             encoding_hint(c.found, "Hinmei.sys", platform::system_family()));
     }
 }

@@ -157,7 +157,7 @@ TEST(SampleData, EveryWordIsToldAsUTF8InUTF8AndReadInShiftJIS)
 }
 
 // The nine names of a new Notepad user's Jinmei.sys, each valid code page 932 in UTF-8 too, and
-// each alone in a file: the reader refuses it before any field.
+// each alone in a file: the reader refuses it once it is read.
 TEST(SampleData, AWordListOfOneWordInUTF8IsRefused)
 {
     TempFolder folder;
@@ -166,7 +166,10 @@ TEST(SampleData, AWordListOfOneWordInUTF8IsRefused)
         std::u8string_view const text(word);
         folder.write("Jinmei.sys", std::string(text.begin(), text.end()) + "\r\n");
         FieldReader reader(path_of(folder.path), "Jinmei.sys");
-        EXPECT_EQ(failure_of([&] { reader.read_text("the word"); }),
+        EXPECT_EQ(failure_of([&] {
+            reader.read_text("the word");
+            reader.close();
+        }),
             encoding_hint(WrongEncoding { WrongEncoding::Form::utf8 }, "Jinmei.sys", platform::system_family()));
     }
 }
