@@ -46,7 +46,7 @@ constexpr int cost_of(Kind kind)
     case Kind::halfwidth:
         return 2;
     case Kind::kanji2:
-        return 4;
+        return 3;
     case Kind::rare:
         return 5;
     case Kind::user_defined:
@@ -127,18 +127,49 @@ Cp932Kinds const& cp932_kinds()
 
 constexpr int unreadable = std::numeric_limits<int>::max();
 
+// Characters that rarely meet in Japanese text, and that a misreading leaves side by side: an
+// ASCII character in the range of a Shift-JIS second byte (@, letters, brackets) beside a character
+// beyond ASCII, which is what such a second byte left over looks like; half-width katakana beside
+// a full-width character. Each such meeting costs.
+class Meetings {
+public:
+    enum class Side : std::uint8_t { ascii, trail_like, halfwidth, wide };
+
+    static Side of_ascii(unsigned char c) { return c >= 0x40 && c <= 0x7E ? Side::trail_like : Side::ascii; }
+
+    int add(Side side)
+    {
+        int cost = 0;
+        bool const beyond = side == Side::halfwidth || side == Side::wide;
+        bool const was_beyond = m_last == Side::halfwidth || m_last == Side::wide;
+        if ((side == Side::trail_like && was_beyond) || (beyond && m_last == Side::trail_like))
+            cost = 4;
+        else if (beyond && was_beyond && side != m_last)
+            cost = 2;
+        m_last = side;
+        return cost;
+    }
+
+private:
+    Side m_last = Side::ascii;
+};
+
 // The cost of the code page 932 reading, or unreadable where the bytes are no valid code page 932.
 int cp932_cost(std::string_view bytes)
 {
     auto const& kinds = cp932_kinds();
     int cost = 0;
+    Meetings meetings;
     for (std::size_t n = 0; n < bytes.size();) {
         unsigned const b = byte_at(bytes, n);
         if (b < 0x80) {
+            cost += meetings.add(Meetings::of_ascii(static_cast<unsigned char>(b)));
             ++n;
             continue;
         }
-        if (b >= 0xA1 && b <= 0xDF) {
+        bool const halfwidth = b >= 0xA1 && b <= 0xDF;
+        cost += meetings.add(halfwidth ? Meetings::Side::halfwidth : Meetings::Side::wide);
+        if (halfwidth) {
             cost += cost_of(Kind::halfwidth);
             ++n;
             continue;
@@ -161,9 +192,11 @@ int utf8_cost(std::string_view bytes)
     auto const& kinds = cp932_kinds();
     int cost = 0;
     bool beyond_ascii = false;
+    Meetings meetings;
     for (std::size_t n = 0; n < bytes.size();) {
         unsigned char const lead = byte_at(bytes, n);
         if (lead < 0x80) {
+            cost += meetings.add(Meetings::of_ascii(lead));
             ++n;
             continue;
         }
@@ -196,7 +229,9 @@ int utf8_cost(std::string_view bytes)
             code = (code << 6) | (b & 0x3F);
         }
         beyond_ascii = true;
-        cost += cost_of(code < 0x10000 ? kinds.of_character[code] : Kind::none);
+        Kind const kind = code < 0x10000 ? kinds.of_character[code] : Kind::none;
+        cost += meetings.add(kind == Kind::halfwidth ? Meetings::Side::halfwidth : Meetings::Side::wide);
+        cost += cost_of(kind);
         n += length;
     }
     return beyond_ascii ? cost : unreadable;
@@ -281,6 +316,13 @@ bool reads_better_as_utf8(std::string_view bytes)
 {
     int const as_utf8 = utf8_cost(bytes);
     return as_utf8 != unreadable && as_utf8 < cp932_cost(bytes);
+}
+
+ReadingCosts reading_costs(std::string_view bytes)
+{
+    int const as_utf8 = utf8_cost(bytes);
+    int const as_cp932 = cp932_cost(bytes);
+    return { as_utf8 == unreadable ? -1 : as_utf8, as_cp932 == unreadable ? -1 : as_cp932 };
 }
 
 std::optional<WrongEncoding> wrong_encoding(std::string_view file, std::size_t read)

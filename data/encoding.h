@@ -41,4 +41,12 @@ std::optional<WrongEncoding> wrong_encoding(std::string_view file, std::size_t r
 // UTF-8 reading must cost less; where both cost the same, the bytes stay Shift-JIS.
 bool reads_better_as_utf8(std::string_view bytes);
 
+// What reads_better_as_utf8 weighs, for a report of the cases it decides: each reading's cost, -1
+// where the bytes are not valid in that encoding (or, for UTF-8, hold nothing beyond ASCII).
+struct ReadingCosts {
+    int utf8 = -1;
+    int cp932 = -1;
+};
+ReadingCosts reading_costs(std::string_view bytes);
+
 }
