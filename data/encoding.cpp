@@ -185,26 +185,20 @@ int cp932_cost(std::string_view bytes)
     return cost;
 }
 
-// The cost of the UTF-8 reading, or unreadable where the bytes are no valid UTF-8 (the shortest
-// form only, no surrogates, nothing past U+10FFFF) or hold nothing beyond ASCII.
-int utf8_cost(std::string_view bytes)
+// Calls `each` with every character of `bytes` read as UTF-8 (the shortest form only, no surrogates,
+// nothing past U+10FFFF); false, having stopped, where they are no valid UTF-8.
+template <class Each>
+bool read_utf8(std::string_view bytes, Each const& each)
 {
-    auto const& kinds = cp932_kinds();
-    int cost = 0;
-    bool beyond_ascii = false;
-    Meetings meetings;
     for (std::size_t n = 0; n < bytes.size();) {
         unsigned char const lead = byte_at(bytes, n);
-        if (lead < 0x80) {
-            cost += meetings.add(Meetings::of_ascii(lead));
-            ++n;
-            continue;
-        }
-        std::size_t length = 0;
+        std::size_t length = 1;
         unsigned char low = 0x80;
         unsigned char high = 0xBF;
-        char32_t code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
+        char32_t code = lead;
+        if (lead < 0x80) {
+            // ASCII
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
             length = 2;
             code = lead & 0x1F;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -218,23 +212,42 @@ int utf8_cost(std::string_view bytes)
             high = lead == 0xF4 ? 0x8F : 0xBF;
             code = lead & 0x07;
         } else {
-            return unreadable;
+            return false;
         }
         if (n + length > bytes.size())
-            return unreadable;
+            return false;
         for (std::size_t k = 1; k < length; ++k) {
             unsigned char const b = byte_at(bytes, n + k);
             if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
-                return unreadable;
+                return false;
             code = (code << 6) | (b & 0x3F);
         }
-        beyond_ascii = true;
+        each(code);
+        n += length;
+    }
+    return true;
+}
+
+// The cost of the UTF-8 reading, or unreadable where the bytes are no valid UTF-8 or hold nothing
+// beyond ASCII. The tables are asked only then: most Shift-JIS text is no valid UTF-8.
+int utf8_cost(std::string_view bytes)
+{
+    bool beyond_ascii = false;
+    if (!read_utf8(bytes, [&](char32_t code) { beyond_ascii = beyond_ascii || code >= 0x80; }) || !beyond_ascii)
+        return unreadable;
+    auto const& kinds = cp932_kinds();
+    int cost = 0;
+    Meetings meetings;
+    read_utf8(bytes, [&](char32_t code) {
+        if (code < 0x80) {
+            cost += meetings.add(Meetings::of_ascii(static_cast<unsigned char>(code)));
+            return;
+        }
         Kind const kind = code < 0x10000 ? kinds.of_character[code] : Kind::none;
         cost += meetings.add(kind == Kind::halfwidth ? Meetings::Side::halfwidth : Meetings::Side::wide);
         cost += cost_of(kind);
-        n += length;
-    }
-    return beyond_ascii ? cost : unreadable;
+    });
+    return cost;
 }
 
 // Every four bytes one character, U+0001 to U+10FFFF and no surrogate: no text of another
