@@ -225,6 +225,35 @@ TEST(FileEncoding, IsToldFromWhatTheLoaderReads)
     }
 }
 
+// Each character of JIS X 0208 alone in a word list, from the standard's own row and cell: in
+// Shift-JIS it is never taken for UTF-8; in UTF-8 it always is, but for a Greek or Cyrillic letter
+// whose two bytes are also two half-width katakana (Ω is CE A9, ﾎｩ): a doubt the rule leaves to
+// Shift-JIS. The same on both systems, whose own decoders give the rule its tables.
+TEST(FileEncoding, EachCharacterOfJisX0208AloneIsToldRight)
+{
+    int characters = 0;
+    for (int row = 1; row <= 84; ++row) {
+        if (row >= 9 && row <= 15)
+            continue; // unassigned in JIS X 0208
+        for (int cell = 1; cell <= 94; ++cell) {
+            int const lead = (row + 1) / 2 + (row <= 62 ? 0x80 : 0xC0);
+            int const trail = row % 2 == 1 ? cell + 0x3F + (cell >= 64 ? 1 : 0) : cell + 0x9E;
+            std::string const sjis { static_cast<char>(lead), static_cast<char>(trail) };
+            auto const decoded = platform::decode_cp932(sjis);
+            if (decoded.fault != platform::Cp932Text::Fault::none)
+                continue;
+            ++characters;
+            SCOPED_TRACE(decoded.text);
+            EXPECT_EQ(wrong_encoding("#\r\n" + sjis + "\r\n"), std::nullopt);
+            EXPECT_FALSE(reads_better_as_utf8(sjis));
+            auto const second = decoded.text.size() == 2 ? static_cast<unsigned char>(decoded.text[1]) : 0;
+            bool const katakana_pair = (row == 6 || row == 7) && second >= 0xA1 && second <= 0xBF;
+            EXPECT_EQ(reads_better_as_utf8(decoded.text), !katakana_pair);
+        }
+    }
+    EXPECT_EQ(characters, 6879) << "JIS X 0208 holds 6,879 characters";
+}
+
 TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
 {
     struct Case {
