@@ -57,8 +57,9 @@ def hex_bytes(data):
 # --- what the program must say, worked out from the file format alone
 
 def split_fields(data):
-    """(line, field, bytes, syntax error or None) per field of `data`, as the format reads them;
-    stops after an error.  A 1A byte (the DOS end-of-file mark) ends the data."""
+    """(line, field, bytes, syntax error or None, where the reader stands after it) per field of
+    `data`, as the format reads them; stops after an error.  A 1A byte (the DOS end-of-file mark)
+    ends the data."""
     data = data.split(b"\x1a", 1)[0]
     pos, line, field, after_comma, n = 0, 1, 0, False, len(data)
     blank = b" \t"
@@ -79,11 +80,11 @@ def split_fields(data):
             value = bytearray()
             while True:
                 if pos == n:
-                    yield start_line, field, bytes(value), "the file ends inside the double quotes of"
+                    yield start_line, field, bytes(value), "the file ends inside the double quotes of", n
                     return
                 c = data[pos]
                 if c in b"\r\n":
-                    yield start_line, field, bytes(value), "the line ends inside the double quotes of"
+                    yield start_line, field, bytes(value), "the line ends inside the double quotes of", pos + 1
                     return
                 pos += 1
                 if c == ord('"'):
@@ -94,7 +95,7 @@ def split_fields(data):
             while pos < n and data[pos] in blank:
                 pos += 1
             if pos < n and data[pos] not in b",\r\n":
-                yield start_line, field, bytes(value), "unexpected text after the closing double quote of"
+                yield start_line, field, bytes(value), "unexpected text after the closing double quote of", pos
                 return
             value = bytes(value)
         else:
@@ -102,7 +103,8 @@ def split_fields(data):
             while end < n and data[end] not in b",\r\n":
                 end += 1
             value, pos = data[pos:end].rstrip(blank), end
-        yield start_line, field, value, None
+        after = pos + (2 if data[pos:pos + 2] == b"\r\n" else 1 if pos < n else 0)
+        yield start_line, field, value, None, after
         if pos < n and data[pos] == ord(","):
             pos, after_comma = pos + 1, True
         else:
@@ -133,7 +135,7 @@ def is_utf32(data, order):
 
 def is_utf16(data, order):
     """NULs of ASCII characters on one side of the byte pairs, with two UTF-16 line ends among them
-    or NULs in most pairs; never a stray NUL."""
+    (however long the lines) or NULs in most pairs."""
     high = 1 if order == "little" else 0
     pairs = len(data) // 2
     nul_high = nul_low = line_ends = 0
@@ -144,38 +146,138 @@ def is_utf16(data, order):
         nul_high += hi == 0
         nul_low += lo == 0
         line_ends += hi == 0 and lo in b"\r\n"
-    return (line_ends >= 2 and nul_high >= nul_low and nul_high * 8 >= pairs) or (nul_low == 0 and nul_high * 2 > pairs)
+    return (line_ends >= 2 and nul_high >= nul_low) or (nul_low == 0 and nul_high * 2 > pairs)
 
 
-def is_utf8(text):
-    """Valid UTF-8 with a character beyond ASCII that is not also two half-width katakana of code page 932."""
+def is_lead(b):
+    return 0x81 <= b <= 0x9F or 0xE0 <= b <= 0xFC
+
+
+def kind_cost(lead, trail):
+    """How rare a double-byte code of code page 932 is in Japanese text, by its place."""
+    code = lead << 8 | trail
+    if lead == 0x81:
+        return 1  # punctuation and symbols
+    if lead == 0x82 or (lead == 0x83 and code <= 0x8396):
+        return 1  # kana, full-width digits and letters
+    if 0x889F <= code <= 0x9872:
+        return 2  # level-1 kanji
+    if 0x989F <= code <= 0x9FFC or 0xE0 <= lead <= 0xEA:
+        return 3  # level-2 kanji
+    if 0xF0 <= lead <= 0xF9:
+        return 8  # the private area
+    return 5  # Greek, Cyrillic, box drawing, NEC and IBM extensions
+
+
+HALFWIDTH, NOT_IN_CP932 = 2, 8
+_tables = None
+
+
+def cp932_tables():
+    """The cost of each assigned double-byte code, and of each character code page 932 holds, from
+    Python's own decoder (the program builds its tables from the system's)."""
+    global _tables
+    if _tables is None:
+        of_code, of_char = {}, {chr(c): 0 for c in range(0x80)}
+        of_char.update({chr(c): HALFWIDTH for c in range(0xFF61, 0xFFA0)})
+        for lead in (b for b in range(0x81, 0xFD) if is_lead(b)):
+            for trail in (t for t in range(0x40, 0xFD) if t != 0x7F):
+                try:
+                    char = bytes([lead, trail]).decode("cp932")
+                except UnicodeDecodeError:
+                    continue
+                cost = kind_cost(lead, trail)
+                of_code[lead << 8 | trail] = cost
+                of_char[char] = min(cost, of_char.get(char, cost))
+        _tables = of_code, of_char
+    return _tables
+
+
+def meeting_costs(sides):
+    """What the meetings of rare neighbours cost: an ASCII byte of a second byte's range (40-7E)
+    beside a character beyond ASCII, 4; half-width katakana beside a full-width character, 2."""
+    cost, last = 0, "ascii"
+    for side in sides:
+        beyond, was_beyond = side in ("half", "wide"), last in ("half", "wide")
+        if (side == "trail" and was_beyond) or (beyond and last == "trail"):
+            cost += 4
+        elif beyond and was_beyond and side != last:
+            cost += 2
+        last = side
+    return cost
+
+
+def ascii_side(b):
+    return "trail" if 0x40 <= b <= 0x7E else "ascii"
+
+
+def cp932_cost(data):
+    of_code, _ = cp932_tables()
+    cost, sides, n = 0, [], 0
+    while n < len(data):
+        b = data[n]
+        if b < 0x80:
+            sides.append(ascii_side(b))
+            n += 1
+        elif 0xA1 <= b <= 0xDF:
+            sides.append("half")
+            cost += HALFWIDTH
+            n += 1
+        elif is_lead(b) and n + 1 < len(data) and (data[n] << 8 | data[n + 1]) in of_code:
+            sides.append("wide")
+            cost += of_code[data[n] << 8 | data[n + 1]]
+            n += 2
+        else:
+            return None
+    return cost + meeting_costs(sides)
+
+
+def utf8_cost(data):
     try:
-        decoded = text.decode("utf-8")
+        text = data.decode("utf-8")
     except UnicodeDecodeError:
-        return False
-    return any(ord(c) >= 0x800 or (0x80 <= ord(c) and (ord(c) & 0x3F) < 0x21) for c in decoded)
+        return None
+    if all(ord(c) < 0x80 for c in text):
+        return None
+    _, of_char = cp932_tables()
+    sides = [ascii_side(ord(c)) if ord(c) < 0x80 else "half" if 0xFF61 <= ord(c) <= 0xFF9F else "wide" for c in text]
+    return sum(of_char.get(c, NOT_IN_CP932) for c in text if ord(c) >= 0x80) + meeting_costs(sides)
 
 
-def wrong_encoding(data):
-    """The hint the program gives for a whole file in another encoding than Shift-JIS, or None."""
+def reads_better_as_utf8(data):
+    """Valid UTF-8 beyond ASCII whose reading costs less than the code page 932 one; a tie is Shift-JIS."""
+    as_utf8, as_cp932 = utf8_cost(data), cp932_cost(data)
+    return as_utf8 is not None and (as_cp932 is None or as_utf8 < as_cp932)
+
+
+def wrong_encoding(data, read=None):
+    """The hint the program gives for a file in another encoding than Shift-JIS, or None, judged on
+    the first `read` bytes before a 1A byte (all of them by default), as the reader reads them."""
     marks = [(b"\xff\xfe\x00\x00", "UTF-32", "UTF-32"), (b"\x00\x00\xfe\xff", "UTF-32", "UTF-32"),
              (b"\xff\xfe", "UTF-16", "UTF-16"), (b"\xfe\xff", "UTF-16", "UTF-16"), (b"\xef\xbb\xbf", "UTF-8", "UTF-8")]
     for mark, form, source in marks:
         if data.startswith(mark):
             return form, source
-    for order, source in (("little", "UTF-32LE"), ("big", "UTF-32BE")):
-        if is_utf32(data, order):
-            return "UTF-32", source
-    for order, source in (("little", "UTF-16LE"), ("big", "UTF-16BE")):
-        if is_utf16(data, order):
-            return "UTF-16", source
-    if is_utf8(data.split(b"\x1a", 1)[0]):
+    text = data.split(b"\x1a", 1)[0]
+    taken = text[:read]
+    cut_in_first_line = len(text) < len(data) and not re.search(rb"[\r\n]", text)
+    if b"\0" in taken or cut_in_first_line:
+        if data.count(0) >= 2:
+            for order, source in (("little", "UTF-16LE"), ("big", "UTF-16BE")):
+                if is_utf16(data, order):
+                    return "UTF-16", source
+            for order, source in (("little", "UTF-32LE"), ("big", "UTF-32BE")):
+                if is_utf32(data, order):
+                    return "UTF-32", source
+        if b"\0" in taken:
+            return None
+    if reads_better_as_utf8(taken):
         return "UTF-8", "UTF-8"
     return None
 
 
-def encoding_verdict(name, data):
-    found = wrong_encoding(data)
+def encoding_verdict(name, data, read=None):
+    found = wrong_encoding(data, read)
     return f"mofunews: {encoding_hint(name, *found)}" if found else None
 
 
@@ -204,21 +306,39 @@ def cp932_fault(value):
     raise RuntimeError(f"iconv failed in an unexpected way: {error}")
 
 
+UTF8_AMONG_SHIFT_JIS = ("the field is in UTF-8, but the rest of the file is in Shift-JIS (code page 932): it was"
+                        " most likely pasted from a UTF-8 text; type it again in this file, or paste it from a text"
+                        " saved in Shift-JIS")
+
+
 def word_list_verdict(name, data):
-    """The one line the program must print for this word list, or None when it is valid."""
-    if wrong_encoding(data):  # the whole file, before any field
-        return encoding_verdict(name, data)
-    for word, (line, field, value, syntax) in enumerate(split_fields(data), start=1):
+    """The one line the program must print for this word list, or None when it is valid.  What was
+    read is judged for its encoding at the first failure and at the end, before anything else."""
+    utf8_field, read = None, 0
+
+    def judged(failure):
+        if wrong_encoding(data, read):
+            return encoding_verdict(name, data, read)
+        if utf8_field:
+            return f"mofunews: {name}, line {utf8_field[0]}, field {utf8_field[1]}: {UTF8_AMONG_SHIFT_JIS}"
+        return failure
+
+    for word, (line, field, value, syntax, after) in enumerate(split_fields(data), start=1):
         where = f"mofunews: {name}, line {line}, field {field}: "
         if word == 1026:
-            return where + ("a 1026th word; a word list holds at most 1025 words: remove words, or move some to"
-                            " another word list")
+            return judged(where + ("a 1026th word; a word list holds at most 1025 words: remove words, or move some"
+                                   " to another word list"))
+        read = after
         if syntax:
-            return where + f"{syntax} word {word}"
-        fault = nul_fault(value) or cp932_fault(value)
+            return judged(where + f"{syntax} word {word}")
+        fault = nul_fault(value)
+        if not fault and utf8_field is None and reads_better_as_utf8(value):
+            utf8_field = (line, field)
+        fault = fault or cp932_fault(value)
         if fault:
-            return where + fault
-    return None
+            return judged(where + fault)
+    read = len(data.split(b"\x1a", 1)[0])
+    return judged(None)
 
 
 COUNT_ALLOWED = "a number from 1 to 21 (0 ends the templates)"
@@ -226,9 +346,9 @@ COUNT_ALLOWED = "a number from 1 to 21 (0 ends the templates)"
 
 def template_count_verdict(data):
     """A pattern for the line the program must print when the template file does not start with a count."""
-    if wrong_encoding(data):
-        return re.escape(encoding_verdict(TEMPLATE_FILE, data)) + "$"
-    line, field, value, syntax = next(split_fields(data))
+    line, field, value, syntax, after = next(split_fields(data))
+    if wrong_encoding(data, after):
+        return re.escape(encoding_verdict(TEMPLATE_FILE, data, after)) + "$"
     where = f"mofunews: {TEMPLATE_FILE}, line {line}, field {field}: "
     if syntax:
         return re.escape(where + f"{syntax} the part count of template 1") + "$"
@@ -469,6 +589,20 @@ class BadInputTest(h.DesktopTest):
         with started(self.display, files={**ONE_WORD_EACH, "Jinmei.sys": katakana,
                                           TEMPLATE_FILE: b"1,news:,2,1\r\n0\r\n"}) as program:
             self.assert_runs(program, close="kill")
+
+    def test_shift_jis_that_is_also_utf8_loads_and_a_utf8_line_among_it_is_named(self):
+        # 苺大福 in code page 932 (E4 95 91 E5 95 9F) is valid UTF-8 too; a note in UTF-8 after the
+        # terminating count is never read.
+        strawberry = b"heading\r\n" + sjis("苺大福") + b"\r\n"
+        self.assertIsNone(wrong_encoding(strawberry))
+        with started(self.display, files={**ONE_WORD_EACH, "Hinmei.sys": strawberry,
+                                          TEMPLATE_FILE: SHOWS_LIST_1 + "メモ：読まれない\r\n".encode()}) as program:
+            self.assert_runs(program, close="kill")
+        mixed = b"heading\r\n" + sjis("猫") + b"\r\n" + "会長".encode() + b"\r\n" + sjis("犬") + b"\r\n"
+        expected = word_list_verdict("Jinmei.sys", mixed)
+        self.assertIn("line 3, field 1: the field is in UTF-8", expected)
+        with started(self.display, files={"Jinmei.sys": mixed}) as program:
+            self.assert_refused(program, expected)
 
     def test_the_commonest_template_mistakes_are_named(self):
         where = f"mofunews: {TEMPLATE_FILE}, "
