@@ -75,6 +75,20 @@ class HintsTest(w.WineDesktopTest):
                 self.assertTrue(line.endswith("。"), line)
                 self.assert_no_unix_command(line)
 
+    def test_shift_jis_that_is_also_utf8_runs_and_a_utf8_line_among_it_is_named_at_its_line(self):
+        # 苺大福 in code page 932 (E4 95 91 E5 95 9F) is valid UTF-8 too: the toy runs on it.
+        with self.display.start(files={"Hinmei.sys": "見出し\r\n苺大福\r\n".encode("cp932")}) as program:
+            program.wait_window()
+        mixed = "見出し\r\n猫\r\n".encode("cp932") + "会長\r\n".encode("utf-8") + "犬\r\n".encode("cp932")
+        with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
+            env = self.make_japanese_locale(locales)
+            with self.display.start(files={"Jinmei.sys": mixed}, env=env) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                program.save_shot("wine-utf8-line-box-ja", self.display.shot(box))
+                line = self.failure_line(program, box)
+                self.assertTrue(line.startswith("mofunews: Jinmei.sys の 3 行目、1 番目の項目：この項目は UTF-8 で"), line)
+                self.assertIn("Shift-JIS で保存したテキストから貼り付けてください。", line)
+
     def test_a_missing_data_file_says_the_five_belong_beside_the_program(self):
         with self.display.start(files={"Do.sys": None}) as program:
             box = program.wait_message_box(forbid_main_window=True)
