@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace mofu {
 
@@ -175,20 +176,78 @@ platform::Path installed_sample_folder()
 #endif
 }
 
-std::string with_sample_folder(
-    std::string failure, platform::Path const& folder, platform::Path const& sample_folder, platform::Family family)
+namespace {
+
+// Where the five files belong and, when `sample_there`, where unedited copies of them are.
+std::string where_the_files_belong(std::string failure, platform::Path const& folder,
+    platform::Path const& sample_folder, platform::Family family, bool sample_there)
 {
     if (sample_folder.empty() || folder.normal() == sample_folder.normal())
         return failure;
-    if (family == platform::Family::windows)
+    if (family == platform::Family::windows) {
+        std::string const program_folder = platform::utf8_of(sample_folder.parent());
+        if (!sample_there)
+            // TRANSLATORS: {1} is the message on the missing file; {2} the folder of mofunews.exe.
+            return message("{1}; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) "
+                           "belong in the same folder as mofunews.exe, {2}, and the program must be started there "
+                           "(its shortcut does so): put them there, or start the program from its shortcut",
+                { failure, program_folder });
+        // TRANSLATORS: {1} is the message on the missing file; {2} the folder of mofunews.exe; {3} the sample
+        // folder in it.
         return message("{1}; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) "
                        "belong in the same folder as mofunews.exe, {2}, and the program must be started there (its "
-                       "shortcut does so): put them there, or start the program from its shortcut; a fresh copy of "
-                       "them is in the sample folder {3}",
-            { failure, platform::utf8_of(sample_folder.parent()), platform::utf8_of(sample_folder) });
+                       "shortcut does so): put them there, or start the program from its shortcut; unedited copies "
+                       "of them are in the sample folder {3}",
+            { failure, program_folder, platform::utf8_of(sample_folder) });
+    }
+    if (!sample_there)
+        return failure;
+    // TRANSLATORS: {1} is the message on the missing file; {2} the folder of the installed sample data.
     return message("{1}; the sample data that comes with the program is in {2}, and its menu entry starts it there: "
                    "start the program from the menu, or copy the five data files from there into the working folder",
         { failure, platform::utf8_of(sample_folder) });
+}
+
+// The names Notepad gives a file saved as "Hinmei.sys" or "Hinmei" with its type left at text:
+// ".txt" added. Windows finds them in any case; elsewhere Notepad's own spelling and upper case.
+std::vector<std::string> txt_twins(std::string_view name)
+{
+    std::string const stem(name.substr(0, name.rfind('.')));
+    std::vector<std::string> twins;
+    for (std::string const& base : { std::string(name), stem })
+        for (char const* txt : { ".txt", ".TXT" })
+            twins.push_back(base + txt);
+    return twins;
+}
+
+}
+
+std::string with_sample_folder(
+    std::string failure, platform::Path const& folder, platform::Path const& sample_folder, platform::Family family)
+{
+    return where_the_files_belong(std::move(failure), folder, sample_folder, family, true);
+}
+
+std::string with_missing_file_hint(std::string failure, std::string_view name, platform::Path const& folder,
+    platform::Path const& sample_folder, platform::Family family)
+{
+    for (auto const& twin : txt_twins(name)) {
+        if (platform::path_kind(folder / platform::path_from_utf8(twin)) != platform::PathKind::file)
+            continue;
+        if (family == platform::Family::windows)
+            // TRANSLATORS: {1} is the message on the missing file; {2} the name the file has, such as
+            // "Hinmei.sys.txt"; {3} the name it must have, such as "Hinmei.sys".
+            return message("{1}; the file is named {2}: rename it to {3} (Notepad added the .txt, and Explorer hides "
+                           "it: to see it, choose View > Show > File name extensions in Explorer, or on Windows 10 "
+                           "tick File name extensions on the View tab)",
+                { failure, twin, std::string(name) });
+        // TRANSLATORS: {1} is the message on the missing file; {2} the name the file has, such as "Hinmei.sys.txt";
+        // {3} the name it must have, such as "Hinmei.sys".
+        return message("{1}; the file is named {2}: rename it to {3}, for example with \"mv {2} {3}\"",
+            { failure, twin, std::string(name) });
+    }
+    return where_the_files_belong(
+        std::move(failure), folder, sample_folder, family, platform::is_folder(sample_folder));
 }
 
 }
