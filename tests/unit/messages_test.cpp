@@ -606,6 +606,51 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
     }
 }
 
+// The hint after a missing file's message: a twin that Notepad named comes first; the sample folder is
+// named only where it is there.
+TEST(MissingFileHint, NamesTheTxtTwinOrTheSampleFolderWhereItIs)
+{
+    using platform::Family;
+    std::string const failure = "cannot open \"Do.sys\" in the working folder W: No such file or directory";
+    TempFolder work;
+    TempFolder program;
+    auto const sample = path_of(program.path / "sample");
+    auto const hint
+        = [&](Family family) { return with_missing_file_hint(failure, "Do.sys", path_of(work.path), sample, family); };
+    std::string const beside = failure
+        + "; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong in the same "
+          "folder as mofunews.exe, "
+        + platform::utf8_of(path_of(program.path))
+        + ", and the program must be started there (its shortcut does so): put them there, or start the program from "
+          "its shortcut";
+    EXPECT_EQ(hint(Family::windows), beside);
+    EXPECT_EQ(hint(Family::posix), failure);
+    std::filesystem::create_directory(program.path / "sample");
+    EXPECT_EQ(hint(Family::windows),
+        beside + "; unedited copies of them are in the sample folder " + platform::utf8_of(sample));
+    EXPECT_EQ(hint(Family::posix), with_sample_folder(failure, path_of(work.path), sample, Family::posix));
+    EXPECT_NE(hint(Family::posix), failure);
+    // Notepad's name for the file, with .txt after the whole name or in place of .sys.
+    for (char const* twin : { "Do.sys.txt", "Do.txt", "Do.sys.TXT" }) {
+        SCOPED_TRACE(twin);
+        TempFolder with_twin;
+        with_twin.write(twin, "heading\r\n");
+        // Windows finds a name in any case, and the message then spells it as Notepad does.
+        std::string const named = on_windows ? replaced(twin, ".TXT", ".txt") : twin;
+        EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(with_twin.path), sample, Family::posix),
+            failure + "; the file is named " + named + ": rename it to Do.sys, for example with \"mv " + named
+                + " Do.sys\"");
+        EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(with_twin.path), sample, Family::windows),
+            failure + "; the file is named " + named + ": rename it to Do.sys" + explorer_en);
+    }
+    // Another file's twin, or a folder of that name, is none.
+    TempFolder others;
+    others.write("Hinmei.sys.txt", "heading\r\n");
+    std::filesystem::create_directory(others.path / "Do.sys.txt");
+    EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(others.path), sample, Family::posix),
+        with_sample_folder(failure, path_of(others.path), sample, Family::posix));
+}
+
 // The files decide the encoding as a whole, so whichever file holds UTF-8 is refused with its own name.
 TEST(LoadFailures, UTF8IsRecognisedInEveryFileAndOnlyWhenItIsUTF8)
 {
@@ -698,7 +743,7 @@ TEST(OtherFailures, ReadInEitherLanguage)
         std::string japanese;
     };
     TempFolder folder;
-    std::vector<Case> const cases {
+    std::vector<Case> cases {
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", path_of(folder.path), "/a:/b"); },
             "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program; get it and "
             "put it in the working folder "
@@ -725,6 +770,24 @@ TEST(OtherFailures, ReadInEitherLanguage)
             "floating-point fault in the window's new left edge",
             "ウィンドウの新しい左端の計算で浮動小数点数の異常が起きました" },
     };
+#ifndef _WIN32
+    // Windows takes any .exe for a program, and says why it cannot run one that holds text when it starts it.
+    TempFolder with_text;
+    with_text.write("mofu_ver1.0.exe", "the companion goes here\n");
+    std::string const text_at = platform::utf8_of(path_of(with_text.path / "mofu_ver1.0.exe"));
+    std::string const work = platform::utf8_of(path_of(with_text.path));
+    cases.push_back({ "a text file named as the companion program",
+        [&] { resolve_program("mofu_ver1.0.exe", path_of(with_text.path), "/a:/b"); },
+        "cannot start the companion program \"mofu_ver1.0.exe\": " + text_at
+            + " is no program but a file of another kind, such as a text; in its place belongs the companion program "
+              "mofu_ver1.0.exe itself, which does not come with this program; looked in, in this order: the working "
+              "folder "
+            + work + ", the folders of PATH",
+        "プログラム「mofu_ver1.0.exe」を起動できません。" + text_at
+            + " はプログラムではなく、テキストなど別の種類のファイルです。そこに置くのは「mofu_ver1.0.exe」そのものです"
+              "（このプログラムには付属していません）。探した場所（この順）：作業フォルダー "
+            + work + "、PATH のフォルダー。" });
+#endif
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure_of(c.run), c.english);
