@@ -60,10 +60,14 @@ std::string no_program_at(platform::Path const& path)
     case platform::PathKind::nothing:
         return {};
     case platform::PathKind::folder:
+        // TRANSLATORS: {1} is the path of what stands where the program belongs; each of these texts follows another
+        // sentence of the message.
         return message("{1} is a folder, not a program", { shown });
     case platform::PathKind::pipe:
+        // TRANSLATORS: {1} is the path of what stands where the program belongs.
         return message("{1} is a pipe (FIFO), not a program", { shown });
     case platform::PathKind::dangling_link:
+        // TRANSLATORS: {1} is the path of the link.
         return message("{1} is a link to something that no longer exists", { shown });
     case platform::PathKind::file:
         if (contents_of(path) == Contents::program)
@@ -76,6 +80,7 @@ std::string no_program_at(platform::Path const& path)
     case platform::PathKind::other:
         break;
     }
+    // TRANSLATORS: {1} is the path of what stands where the program belongs.
     return message("{1} is a device or a socket, not a program", { shown });
 }
 
@@ -93,17 +98,23 @@ Failure not_found(std::string const& name, platform::Path const& working_folder)
         else
             system_folders = system_folders.empty()
                 ? platform::utf8_of(folder.folder)
+                // TRANSLATORS: {1} is a folder, or folders already joined; {2} the folder after them.
                 : message("{1} and {2}", { system_folders, platform::utf8_of(folder.folder) });
     }
     bool const working_is_own = !gone && !own.empty() && same_folder(own, working_folder);
     std::string places = gone ? message("the working folder, which no longer exists")
         : working_is_own
+        // TRANSLATORS: {1} is the working folder.
         ? message("the working folder {1}, which is mofunews.exe's own folder", { platform::utf8_of(working_folder) })
+        // TRANSLATORS: {1} is the working folder.
         : message("the working folder {1}", { platform::utf8_of(working_folder) });
+    // TRANSLATORS: {1} is the list of places so far; {2} the next place.
     auto const add = [&places](std::string const& place) { places = message("{1}, {2}", { places, place }); };
     if (!own.empty() && !working_is_own)
+        // TRANSLATORS: {1} is the folder of mofunews.exe.
         add(message("mofunews.exe's own folder {1}", { platform::utf8_of(own) }));
     if (!system_folders.empty())
+        // TRANSLATORS: {1} is the system folders, joined with "{1} and {2}".
         add(message("the system folders {1}", { system_folders }));
     add(message("the folders of PATH"));
 
@@ -137,7 +148,7 @@ Failure not_found(std::string const& name, platform::Path const& working_folder)
                        "it in the working folder {2}, beside the data files; looked in, in this order: {3}",
             { name, platform::utf8_of(working_folder), places });
     for (std::size_t n = found.empty() ? 0 : 1; n < found.size(); ++n)
-        // TRANSLATORS: two sentences of one message, joined.
+        // TRANSLATORS: {1} is the message so far; {2} a sentence added to it.
         text = message("{1}; {2}", { text, found[n] });
     return Failure(text);
 }
@@ -166,6 +177,7 @@ ProgramStart resolve_program(
         throw not_found(name, working_folder);
     auto start = platform::start_of(found, folders);
     if (!start.missing_loader.empty())
+        // TRANSLATORS: {1} is the program's file name; {2} the path it was found at; {3} the loader it needs (wine).
         throw Failure(message("cannot start the companion program \"{1}\" ({2}): it is a Windows program, which "
                               "needs {3} to run here, and {3} is in none of the folders of PATH; install {3} "
                               "(on Debian: sudo apt-get install {3})",

@@ -139,13 +139,16 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
         // Notepad opens UTF-8 and UTF-16 as they are and saves Shift-JIS under the name "ANSI"
         // where the system's code page is 932: a Japanese Windows. It reads no UTF-32.
         if (found.form == Form::utf16)
+            // TRANSLATORS: {1} is Notepad's name for the byte order, such as Notepad's "UTF-16 LE" or "Unicode".
             form = message("UTF-16 ({1})",
                 { little ? message("Notepad's \"UTF-16 LE\" or \"Unicode\"")
                          : message("Notepad's \"UTF-16 BE\" or \"Unicode big endian\"") });
         what_to_do = found.form == Form::utf32
+            // TRANSLATORS: {1} is the data file's name.
             ? message("Notepad cannot open UTF-32, so open {1} in the editor that saved it and save it as Shift-JIS "
                       "(also called SJIS, CP932 or Windows-31J)",
                 { name })
+            // TRANSLATORS: {1} is the data file's name.
             : message("open {1} in Notepad, choose File > Save As, set Encoding to ANSI and save it as {1} (ANSI is "
                       "Shift-JIS on a Japanese Windows); in another editor, save it as Shift-JIS (also called SJIS, "
                       "CP932 or Windows-31J)",
@@ -155,10 +158,12 @@ std::string encoding_hint(WrongEncoding found, std::string_view file_name, platf
         std::string source = form;
         if (found.form != Form::utf8 && !found.marked)
             source += little ? "LE" : "BE";
+        // TRANSLATORS: {1} is the data file's name; {2} the encoding as iconv names it, such as UTF-16LE.
         what_to_do = message("convert it, for example with \"iconv -f {2} -t CP932 {1} > {1}.sjis\", and put the "
                              "result in place of {1}",
             { name, source });
     }
+    // TRANSLATORS: {1} is the data file's name; {2} its encoding, such as UTF-8; {3} what to do, a sentence of its own.
     return message("{1} is saved in {2}, but the data files must be in Shift-JIS (code page 932): {3}",
         { name, form, what_to_do });
 }

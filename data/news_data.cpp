@@ -32,6 +32,7 @@ std::string kind_allowed()
 }
 std::string slot_allowed() { return message("a number from 0 to 20"); }
 
+// TRANSLATORS: a text quoted in a message; {1} is the text.
 std::string quoted(std::string_view text) { return message("\"{1}\"", { text }); }
 
 // What the Japanese input method types for the comma key, which the files read as text:
@@ -127,9 +128,9 @@ std::optional<std::string> slip_in_number(
     if (text.find(full_width_space) != std::string_view::npos) {
         std::string const rest = without_full_width_spaces(text);
         if (trimmed(rest).empty())
-            // TRANSLATORS: {1} is the place, such as "the part count of template 2"; {2} the full-width space,
-            // quoted; {3} the numbers that belong there, such as "a number from 0 to 20".
             return message(
+                // TRANSLATORS: {1} is the place, such as "the part count of template 2"; {2} the full-width space,
+                // quoted; {3} the numbers that belong there, such as "a number from 0 to 20".
                 "{1} holds only a full-width space {2}: write {3} there", { what, quoted(full_width_space), allowed });
         if (is_number(rest))
             // TRANSLATORS: {1} is the place, such as "the part count of template 2"; {2} the field, quoted;

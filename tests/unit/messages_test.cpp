@@ -784,7 +784,7 @@ TEST(OtherFailures, ReadInEitherLanguage)
               "folder "
             + work + ", the folders of PATH",
         "プログラム「mofu_ver1.0.exe」を起動できません。" + text_at
-            + " はプログラムではなく、テキストなど別の種類のファイルです。そこに置くのは「mofu_ver1.0.exe」そのものです"
+            + " はプログラムではなく、テキストなどのファイルです。そこに置くのは「mofu_ver1.0.exe」そのものです"
               "（このプログラムには付属していません）。探した場所（この順）：作業フォルダー "
             + work + "、PATH のフォルダー。" });
 #endif
