@@ -237,6 +237,10 @@ private:
         std::string const what = part_count_of(m_i);
         if (m_file.at_end()) {
             fail_on_a_slip_in_the_text();
+            // "が3,1,0" at the end: the 0 that closes the templates was read as the last part's slot number.
+            auto const& last = m_data.m_parts[static_cast<std::size_t>(m_i - 1)][static_cast<std::size_t>(m_count - 1)];
+            if (last.kind != 0 && last.slot <= 0)
+                fail_on_a_comma_left_out(last.kind);
             throw Failure(
                 // TRANSLATORS: {1} is the file's name, {2} its last line's number, {3} the last template's number.
                 message("{1}, after line {2}: the file ends after template {3}, without the 0 that closes the "
@@ -332,21 +336,18 @@ private:
             { m_text.part, shown, m_kinds });
     }
 
-    // Text where a slot number belongs. "が3,1,で" is "が,3,1,で" with a comma left out: the list number
-    // is the text's last digits, the slot number was read as the list number, and a text came next.
-    std::string slot_is_text(
-        news_part const& part, std::string const& what, std::string const& shown, std::string const& text) const
+    // "が3,1,で" is "が,3,1,で" with the comma before the 3 left out: the list number is the last digit of
+    // the part's text, its slot number `slot` was read as the list number, and what came next was read
+    // as the slot number. Said so when the text ends in one digit 1 to 4 after other text.
+    void fail_on_a_comma_left_out(std::int16_t slot) const
     {
-        if (auto const slip = slip_in_number(what, shown, text, m_file.last_position().line, m_slots))
-            return *slip;
-        fail_on_a_slip_in_the_text();
         std::string const& before = m_text.text;
         auto const digits = before.size()
             - static_cast<std::size_t>(std::find_if_not(before.rbegin(), before.rend(), is_digit) - before.rbegin());
         std::string const head = before.substr(0, digits);
         std::string const tail = before.substr(digits);
         bool const a_list = tail.size() == 1 && tail[0] >= '1' && tail[0] <= '4';
-        if (a_list && !trimmed(head).empty() && part.kind >= 0 && part.kind < NewsData::slot_count)
+        if (a_list && !trimmed(head).empty() && slot >= 0 && slot < NewsData::slot_count)
             m_file.fail_at(m_text.at,
                 // TRANSLATORS: {1} is a part, such as "part 2 of template 1"; {2} its text as written, quoted;
                 // {3} the digits at the end of that text; {4} the text written with the comma, quoted.
@@ -354,6 +355,16 @@ private:
                         "with the comma before it left out, so each field after it moved one place; write {4} in "
                         "place of {2}",
                     { m_text.part, quoted(before), tail, quoted(head + "," + tail) }));
+    }
+
+    // Text where a slot number belongs.
+    std::string slot_is_text(
+        news_part const& part, std::string const& what, std::string const& shown, std::string const& text) const
+    {
+        if (auto const slip = slip_in_number(what, shown, text, m_file.last_position().line, m_slots))
+            return *slip;
+        fail_on_a_slip_in_the_text();
+        fail_on_a_comma_left_out(part.kind);
         // TRANSLATORS: {1} is the place, such as "the slot number of part 2 of template 1"; {2} the numbers
         // allowed there; {3} the field, quoted.
         return message("{1} must be {2}, but the field holds {3}: write such a number there", { what, m_slots, shown });

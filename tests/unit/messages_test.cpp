@@ -321,7 +321,8 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
     std::vector<FailureCase> const cases {
         { "a missing file", { { "Hinmei.sys", "<missing>" } },
             "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory" + sample_en,
-            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。" + sample_ja },
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。" + sample_ja,
+            { { "Hinmei.sys", "heading\r\nword\r\n" } } },
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです。" },
@@ -570,6 +571,16 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "が3」になっていて、最後の 3 がリスト番号のはずですが、その前のコンマ（,）が抜けているため、後の項目が一"
             "つずつずれています。「が3」を「が,3」と書き直してください。",
             { { "mofunews.sys", headline_line(",") + "0\r\n" } } },
+        { "a comma left out before a list number at the end of the file",
+            { { "mofunews.sys", "2," + sokuho + ",0," + ga + "3,1\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 4: the list number of part 2 of template 1 is missing: its text is \"が3\", "
+            "whose last digit 3 is the list number with the comma before it left out, so each field after it moved one "
+            "place; write \"が,3\" in place of \"が3\"",
+            "mofunews.sys の 1 行目、"
+            "4 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号がありません。文字列が「が3」になっていて、"
+            "最後の 3 がリスト番号のはずですが、その前のコンマ（,）が抜けているため、後の項目が一つずつずれてい"
+            "ます。「が3」を「が,3」と書き直してください。",
+            { { "mofunews.sys", "2," + sokuho + ",0," + ga + ",3,1\r\n0\r\n" } } },
         { "a double quote left open on its line", { { "mofunews.sys", "1,\"" + sokuho + ",0\r\n0\r\n" } },
             "mofunews.sys, line 1, field 2: the double quote at the start of the text of part 1 of template 1 is not "
             "closed before the line ends: put a closing double quote (\") after the text, on the same line",
