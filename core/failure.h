@@ -49,6 +49,7 @@ inline float checked_position(double value, char const* what)
 {
     auto const f = static_cast<float>(value);
     if (!(f == f) || f > std::numeric_limits<float>::max() || f < -std::numeric_limits<float>::max())
+        // TRANSLATORS: {1} is a value named with message_key(), such as "the window's new left edge".
         throw Failure(message("floating-point fault in {1}", { message(what) }));
     return f;
 }

@@ -97,6 +97,7 @@ std::string system_error_text(int error_number)
     for (auto const& named : named_errors)
         if (static_cast<int>(named.code) == error_number)
             return message(named.english);
+    // TRANSLATORS: {1} is the system's number for an error that has no text of its own here.
     return message("system error {1}", { std::to_string(error_number) });
 }
 

@@ -77,8 +77,8 @@ FieldReader::FieldReader(platform::Path const& folder, std::string name)
     case platform::OpenedFile::Refusal::error: {
         Failure failure = refused(system_error_text(opened.error));
         if (opened.error == ENOENT)
-            throw Failure(with_sample_folder(
-                failure.what(), folder.empty() ? platform::working_folder() : platform::absolute_path(folder)));
+            throw Failure(with_missing_file_hint(
+                failure.what(), m_name, folder.empty() ? platform::working_folder() : platform::absolute_path(folder)));
         throw failure;
     }
     case platform::OpenedFile::Refusal::not_regular:
@@ -260,9 +260,17 @@ std::string FieldReader::read_raw(std::string_view what)
         for (;;) {
             int const c = get();
             if (c == end_of_file)
-                fail_at(m_last, message("the file ends inside the double quotes of {1}", { what }));
+                fail_at(m_last,
+                    // TRANSLATORS: {1} is what the field holds, such as "word 2" or "the text of part 1 of template 1".
+                    message("the double quote at the start of {1} is not closed before the file ends: put a closing "
+                            "double quote (\") after the text",
+                        { what }));
             if (c == CR || c == LF)
-                fail_at(m_last, message("the line ends inside the double quotes of {1}", { what }));
+                fail_at(m_last,
+                    // TRANSLATORS: {1} is what the field holds, such as "word 2" or "the text of part 1 of template 1".
+                    message("the double quote at the start of {1} is not closed before the line ends: put a closing "
+                            "double quote (\") after the text, on the same line",
+                        { what }));
             if (c == '"') {
                 if (peek() != '"')
                     break;
@@ -339,10 +347,11 @@ std::string FieldReader::shown_in_message(std::string const& bytes) const
     return message("bytes {1}", { hex_bytes(std::string_view(bytes).substr(0, 8)) + (bytes.size() > 8 ? " ..." : "") });
 }
 
-// Words rather than a number gone wrong: printable, valid code page 932, and more than digits and signs.
+// Words rather than a number gone wrong: printable (a tab is a blank here), valid code page 932, and more
+// than digits and signs.
 bool FieldReader::reads_as_text(std::string const& bytes) const
 {
-    auto const control = [](unsigned char b) { return b < 0x20 || b == 0x7F; };
+    auto const control = [](unsigned char b) { return (b < 0x20 && b != '\t') || b == 0x7F; };
     auto const numeric = [](unsigned char b) { return (b >= '0' && b <= '9') || b == '+' || b == '-' || is_blank(b); };
     return std::none_of(bytes.begin(), bytes.end(), control) && !std::all_of(bytes.begin(), bytes.end(), numeric)
         && platform::decode_cp932(bytes).fault == platform::Cp932Text::Fault::none;
@@ -461,7 +470,7 @@ void FieldReader::fail_not_a_number(
     if (not_a_number && reads_as_text(bytes)) {
         // The wording may read ahead, and move the reader: the place is taken first.
         FieldPosition const at = m_last;
-        std::string const cause = not_a_number(shown_in_message(bytes));
+        std::string const cause = not_a_number(shown_in_message(bytes), platform::decode_cp932(bytes).text);
         fail_at(at, cause);
     }
     fail_at(m_last,

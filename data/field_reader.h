@@ -57,8 +57,8 @@ public:
     std::string read_text(std::string_view what);
     // `allowed` says which numbers belong there, for the message when the field holds none.
     // `not_a_number`, when given, words the failure for a field that is text rather than a
-    // number, from the field as messages show it (quoted).
-    using NotANumber = std::function<std::string(std::string const& shown)>;
+    // number, from the field as messages show it (quoted) and the field itself (UTF-8).
+    using NotANumber = std::function<std::string(std::string const& shown, std::string const& text)>;
     std::int16_t read_int16(std::string_view what, std::string_view allowed, NotANumber const& not_a_number = {});
     // The next field as a number, when it is one, without moving on; a field that breaks the
     // syntax fails as it would when read.

@@ -26,4 +26,11 @@ std::string with_sample_folder(std::string failure, platform::Path const& folder
     platform::Path const& sample_folder = installed_sample_folder(),
     platform::Family family = platform::system_family());
 
+// `failure`, for the data file `name` missing in `folder`: when the folder holds it under the
+// name Notepad gives it (Hinmei.sys.txt), what to rename; otherwise with_sample_folder(), with the
+// sample folder named only where it exists.
+std::string with_missing_file_hint(std::string failure, std::string_view name, platform::Path const& folder,
+    platform::Path const& sample_folder = installed_sample_folder(),
+    platform::Family family = platform::system_family());
+
 }

@@ -49,6 +49,7 @@ public:
 
 private:
     friend class NewsLoader;
+    friend class TemplateReader;
 
     // The last entry of part_count holds the terminating count, hence one more than templates.
     std::array<std::int16_t, template_capacity + 1> m_part_count {};

@@ -21,4 +21,25 @@ for po in po/*.po; do
     msgcmp --use-untranslated --use-fuzzy po/mofunews.pot "$po" \
         || { echo "^ $po translates messages the program no longer has" >&2; status=1; }
 done
+# Every message with a placeholder says, to its translator, what each placeholder holds: in a
+# TRANSLATORS: comment in the sources, or, for sources translated as they stand, in the catalog.
+for po in po/*.po; do
+    python3 - "$po" <<'CHECK' || status=1
+import re, sys
+path = sys.argv[1]
+bad = 0
+for block in open(path, encoding="utf-8").read().split("\n\n"):
+    lines = block.split("\n")
+    msgid = "".join(re.findall(r'^(?:msgid )?"(.*)"$', "\n".join(
+        lines[n] for n in range(len(lines))
+        if lines[n].startswith("msgid ") or (lines[n].startswith('"') and not any(
+            l.startswith("msgstr") for l in lines[:n]))), re.M))
+    comments = " ".join(l for l in lines if l.startswith("#.") or l.startswith("# "))
+    missing = [p for p in sorted(set(re.findall(r"\{[1-9]\}", msgid))) if p not in comments]
+    if missing and not block.startswith("#~"):
+        print(f"{path}: no comment says what {', '.join(missing)} holds in: {msgid[:100]}", file=sys.stderr)
+        bad = 1
+sys.exit(bad)
+CHECK
+done
 exit $status

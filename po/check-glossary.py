@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a message or a document uses a word that po/glossary.tsv marks as replaced.
 
-check-glossary.py [FILE...]   the files to read (default: every text the users read, below)
+check-glossary.py [--all] [FILE...]   the files to read (default: every text the users read, below);
+                                      --all checks each row in every text, its "checked in" column aside
 
 Japanese replaced words are looked for in every text; English ones in the English texts only, as
 whole words and in any case. A replaced word that lies inside a term of the glossary (フォルダ
@@ -30,19 +31,25 @@ class Glossary:
         rows = [line.split("\t") for line in path.read_text(encoding="utf-8").splitlines()
                 if line and not line.startswith("#")]
         header, rows = rows[0], rows[1:]
-        if header != ["thing", "japanese", "replaced japanese", "english", "replaced english"]:
+        if header != ["thing", "japanese", "replaced japanese", "english", "replaced english", "checked in"]:
             raise SystemExit(f"{path}: unexpected columns {header}")
         words = lambda cell: [w.strip() for w in cell.split(" / ") if w.strip()]  # noqa: E731
-        self.replaced = []  # (language, word, term, thing)
+        self.replaced = []  # (language, word, term, thing, the texts it is checked in or None for all)
         self.terms = {"ja": [], "en": []}
         for n, row in enumerate(rows, 2):
-            if len(row) != 5:
-                raise SystemExit(f"{path}:{n}: {len(row)} columns, not 5")
-            thing, ja, ja_replaced, en, en_replaced = row
-            self.terms["ja"] += words(ja)
-            self.terms["en"] += words(en)
-            self.replaced += [("ja", w, words(ja)[0], thing) for w in words(ja_replaced)]
-            self.replaced += [("en", w, words(en)[0], thing) for w in words(en_replaced)]
+            if len(row) != 6:
+                raise SystemExit(f"{path}:{n}: {len(row)} columns, not 6")
+            thing, ja, ja_replaced, en, en_replaced, checked_in = row
+            where = set(words(checked_in)) or None
+            ja_terms, en_terms = words(ja), words(en)
+            self.terms["ja"] += ja_terms
+            self.terms["en"] += en_terms
+            # Each replaced word is named with its own term where the row lists one term per word pair.
+            for k, w in enumerate(words(ja_replaced)):
+                term = ja_terms[k // 2] if len(ja_terms) > 1 and len(words(ja_replaced)) == 2 * len(ja_terms) \
+                    else ja_terms[0]
+                self.replaced.append(("ja", w, term, thing, where))
+            self.replaced += [("en", w, en_terms[0], thing, where) for w in words(en_replaced)]
 
     def pattern(self, language, word):
         if language == "ja":
@@ -50,15 +57,18 @@ class Glossary:
         # Words of a phrase may stand on two lines of a wrapped paragraph.
         return re.compile(r"\b" + r"\s+".join(map(re.escape, word.split())) + r"\b", re.IGNORECASE)
 
-    def hits(self, text, english, within=None):
-        """(word, term, thing) for each replaced word in `text` that no term covers, and that begins
-        before `within` when given (the rest of `text` is context: the next line of a paragraph)."""
+    def hits(self, text, english, relative, within=None):
+        """(word, term, thing) for each replaced word in `text` (of the file `relative`) that no term
+        covers, and that begins before `within` when given (the rest of `text` is context: the next
+        line of a paragraph)."""
         covered = []
         for language in ("ja", "en") if english else ("ja",):
             for term in self.terms[language]:
                 covered += [m.span() for m in self.pattern(language, term).finditer(text)]
-        for language, word, term, thing in self.replaced:
+        for language, word, term, thing, where in self.replaced:
             if language == "en" and not english:
+                continue
+            if where is not None and relative not in where:
                 continue
             for found in self.pattern(language, word).finditer(text):
                 if within is not None and found.start() >= within:
@@ -153,14 +163,19 @@ def texts_of(relative):
 
 
 def main():
+    arguments = sys.argv[1:]
+    every_text = "--all" in arguments
+    arguments = [a for a in arguments if a != "--all"]
     glossary = Glossary(GLOSSARY)
+    if every_text:
+        glossary.replaced = [(*row[:4], None) for row in glossary.replaced]
     problems = []
-    for relative in sys.argv[1:] or TEXTS:
+    for relative in arguments or TEXTS:
         if not (ROOT / relative).exists() and not Path(relative).exists():
             problems.append(f"{relative}: missing")
             continue
         for number, text, english, *within in texts_of(relative):
-            for word, term, thing in glossary.hits(text, english, *within):
+            for word, term, thing in glossary.hits(text, english, relative, *within):
                 problems.append(f"{relative}:{number}: 「{word}」 is replaced by 「{term}」 ({thing})")
     for line in problems:
         print(line, file=sys.stderr)

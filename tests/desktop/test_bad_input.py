@@ -56,6 +56,14 @@ def hex_bytes(data):
 
 # --- what the program must say, worked out from the file format alone
 
+# The syntax errors, with {} for what the field holds.
+QUOTE_OPEN_AT_END = ('the double quote at the start of {} is not closed before the file ends: put a closing double'
+                     ' quote (") after the text')
+QUOTE_OPEN_AT_LINE_END = ('the double quote at the start of {} is not closed before the line ends: put a closing'
+                          ' double quote (") after the text, on the same line')
+TEXT_AFTER_QUOTE = "unexpected text after the closing double quote of {}"
+
+
 def split_fields(data):
     """(line, field, bytes, syntax error or None, where the reader stands after it) per field of
     `data`, as the format reads them; stops after an error.  A 1A byte (the DOS end-of-file mark)
@@ -80,11 +88,11 @@ def split_fields(data):
             value = bytearray()
             while True:
                 if pos == n:
-                    yield start_line, field, bytes(value), "the file ends inside the double quotes of", n
+                    yield start_line, field, bytes(value), QUOTE_OPEN_AT_END, n
                     return
                 c = data[pos]
                 if c in b"\r\n":
-                    yield start_line, field, bytes(value), "the line ends inside the double quotes of", pos + 1
+                    yield start_line, field, bytes(value), QUOTE_OPEN_AT_LINE_END, pos + 1
                     return
                 pos += 1
                 if c == ord('"'):
@@ -95,7 +103,7 @@ def split_fields(data):
             while pos < n and data[pos] in blank:
                 pos += 1
             if pos < n and data[pos] not in b",\r\n":
-                yield start_line, field, bytes(value), "unexpected text after the closing double quote of", pos
+                yield start_line, field, bytes(value), TEXT_AFTER_QUOTE, pos
                 return
             value = bytes(value)
         else:
@@ -330,7 +338,7 @@ def word_list_verdict(name, data):
                                    " to another word list"))
         read = after
         if syntax:
-            return judged(where + f"{syntax} word {word}")
+            return judged(where + syntax.format(f"word {word}"))
         fault = nul_fault(value)
         if not fault and utf8_field is None and reads_better_as_utf8(value):
             utf8_field = (line, field)
@@ -351,16 +359,29 @@ def template_count_verdict(data):
         return re.escape(encoding_verdict(TEMPLATE_FILE, data, after)) + "$"
     where = f"mofunews: {TEMPLATE_FILE}, line {line}, field {field}: "
     if syntax:
-        return re.escape(where + f"{syntax} the part count of template 1") + "$"
+        return re.escape(where + syntax.format("the part count of template 1")) + "$"
     if nul_fault(value):
         return re.escape(where + nul_fault(value)) + "$"
     if re.fullmatch(rb"[ \t]*[-+]?[0-9]+[ \t]*", value):
         raise AssertionError(f"the test data starts with a number after all: {value!r}")
     if not value.strip(b" \t"):
         return re.escape(where + f"the part count of template 1 is blank: write {COUNT_ALLOWED} there") + "$"
-    # Text where the first count belongs reads as a heading line.
-    if not re.search(rb"[\x00-\x1f\x7f]", value) and not re.fullmatch(rb"[-+0-9 \t]*", value) \
+    # Text where the first count belongs (a tab is a blank) reads as a slip of the input, or as a heading line.
+    if not re.search(rb"[\x00-\x08\x0a-\x1f\x7f]", value) and not re.fullmatch(rb"[-+0-9 \t]*", value) \
             and cp932_fault(value) is None:
+        what, text = "the part count of template 1", value.decode("cp932")
+        if "，" in text or "、" in text:
+            comma = min(("，", "、"), key=lambda c: text.find(c) if c in text else len(text))
+            return (re.escape(f"{where}{what} holds ") + r'"[^\n]*"' + re.escape(
+                f', in which a full-width comma "{comma}" ends a field: a field ends only at a half-width comma ","'
+                f' or at the end of a line, and "{comma}" is read as text; in place of each "{comma}" that ends a field'
+                f' on line {line}, type "," with the Japanese input off') + "$")
+        if "\t" in text:
+            return re.escape(f'{where}{what} holds tabs: the fields of line {line} are separated by tabs, as a'
+                             f' spreadsheet saves them, but a field ends only at a comma "," or at the end of a line:'
+                             f' put "," in place of each tab on line {line}') + "$"
+        if "\u3000" in text and re.fullmatch(r"[ \t]*([-+]?[0-9]+)?[ \t]*", text.replace("\u3000", "")):
+            raise AssertionError(f"the test data holds a number with a full-width space: {value!r}")
         return (re.escape(where + "the file must begin with the part count of template 1, but it begins with ")
                 + r'"[^\n]*"' + re.escape(": a template file has no heading line, unlike a word list; remove that"
                                           " line") + "$")
@@ -626,11 +647,59 @@ class BadInputTest(h.DesktopTest):
                 line = self.assert_refused(program, expected)
                 print(f"\n[bad input] {case}: {line}", flush=True)
 
+    def test_the_slips_of_the_japanese_input_are_named_and_their_fix_loads(self):
+        where = f"mofunews: {TEMPLATE_FILE}, "
+        headline = "3,【速報】,2,1,が,3,1,で,4,1\r\n"
+        fix = ', type "," with the Japanese input off'
+        cases = [
+            ("a full-width comma on line 1", sjis(headline.replace(",", "，") + "0\r\n"), sjis(headline + "0\r\n"),
+             where + 'line 1, field 1: the part count of template 1 holds "3，【速報】，2，1，が，3，1，で，4，1", in which'
+                     ' a full-width comma "，" ends a field: a field ends only at a half-width comma "," or at the end'
+                     ' of a line, and "，" is read as text; in place of each "，" that ends a field on line 1' + fix),
+            ("a full-width comma on line 2", sjis(headline + headline.replace(",", "、") + "0\r\n"),
+             sjis(headline * 2 + "0\r\n"),
+             where + 'line 2, field 1: the part count of template 2 holds "3、【速報】、2、1、が、3、1、で、4、1", in which'
+                     ' a full-width comma "、" ends a field: a field ends only at a half-width comma "," or at the end'
+                     ' of a line, and "、" is read as text; in place of each "、" that ends a field on line 2' + fix),
+            ("a comma left out", sjis(headline.replace("が,", "が") + "0\r\n"), sjis(headline + "0\r\n"),
+             where + 'line 1, field 5: the list number of part 2 of template 1 is missing: its text is "が3", whose'
+                     " last digit 3 is the list number with the comma before it left out, so each field after it"
+                     ' moved one place; write "が,3" in place of "が3"'),
+            ("tabs between the fields", sjis(headline.replace(",", "\t") + "0\r\n"), sjis(headline + "0\r\n"),
+             where + 'line 1, field 1: the part count of template 1 holds tabs: the fields of line 1 are separated'
+                     ' by tabs, as a spreadsheet saves them, but a field ends only at a comma "," or at the end of a'
+                     ' line: put "," in place of each tab on line 1'),
+            ("the closing 0 left out", sjis(headline), sjis(headline + "0\r\n"),
+             where + "after line 1: the file ends after template 1, without the 0 that closes the templates: add a"
+                     " last line holding 0"),
+        ]
+        for case, data, fixed, expected in cases:
+            with self.subTest(slip=case):
+                with started(self.display, files={TEMPLATE_FILE: data}) as program:
+                    line = self.assert_refused(program, expected)
+                    print(f"\n[bad input] {case}: {line}", flush=True)
+                with started(self.display, files={TEMPLATE_FILE: fixed}) as program:
+                    self.assert_runs(program, close="kill")
+
+    def test_a_data_file_that_notepad_named_with_txt_is_named_with_the_rename(self):
+        with started(self.display, prepare=["mv Jinmei.sys Jinmei.sys.txt"]) as program:
+            folder = self.folder_of(program)
+            self.assert_refused(program, f'mofunews: cannot open "Jinmei.sys" in the working folder {folder}: No such'
+                                         ' file or directory; the file is named Jinmei.sys.txt: rename it to'
+                                         ' Jinmei.sys, for example with "mv Jinmei.sys.txt Jinmei.sys"')
+        with started(self.display, prepare=["mv Jinmei.sys Jinmei.sys.txt", "mv Jinmei.sys.txt Jinmei.sys"]) \
+                as program:
+            self.assert_runs(program, close="kill")
+
     def test_what_stands_in_the_companions_place_is_named(self):
         cases = [
             ("a folder", ["mkdir {name}"], "is a folder, not a program"),
             ("a pipe", ["mkfifo {name}"], "is a pipe (FIFO), not a program"),
             ("a link to nothing", ["ln -s gone {name}"], "is a link to something that no longer exists"),
+            ("a text file", ["echo notes > {name}"], "is no program but a file of another kind, such as a text"),
+            # Started as it stands, it would fail with "Exec format error".
+            ("an executable text file", ["echo notes > {name}", "chmod +x {name}"],
+             "is no program but a file of another kind, such as a text"),
         ]
         for what, prepare, says in cases:
             with self.subTest(what=what), started(self.display, files={**ONE_WORD_EACH, TEMPLATE_FILE: SHOWS_LIST_1},
@@ -640,10 +709,11 @@ class BadInputTest(h.DesktopTest):
                 box = program.wait_message_box(h.ACTION_TIMEOUT)
                 line = self.assert_one_failure_line(program)
                 folder = self.folder_of(program)
-                self.assertIn(f"it does not come with this program; get it and put it in the working folder {folder}",
-                              line)
-                self.assertEqual(line.count(f"the working folder {folder}"), 2, line)
-                self.assertTrue(line.endswith(f"; {folder}/{h.COMPANION} {says}"), line)
+                self.assertTrue(line.startswith(f'mofunews: cannot start the companion program "{h.COMPANION}":'
+                                                f" {folder}/{h.COMPANION} {says}; in its place belongs the companion"
+                                                f" program {h.COMPANION} itself"), line)
+                self.assertNotIn("get it and put it", line)
+                self.assertEqual(line.count(f"the working folder {folder}"), 1, line)
                 self.assertEqual(program.dismiss_with_return(box), 1)
 
     def test_a_working_folder_removed_while_running_is_named_as_gone(self):
@@ -739,18 +809,18 @@ class BadInputTest(h.DesktopTest):
              "mofunews: Syozai.sys, line 3, field 1: the text ends inside a double-byte character (byte 82);"
              " the file is not valid Shift-JIS (code page 932): remove the byte, or save the file again as Shift-JIS"),
             ("Syozai.sys", "inside quotes at the end", b"heading\r\n" + a + b'\r\n"' + a + b",,",
-             "mofunews: Syozai.sys, line 3, field 1: the file ends inside the double quotes of word 3"),
+             "mofunews: Syozai.sys, line 3, field 1: " + QUOTE_OPEN_AT_END.format("word 3")),
             ("Syozai.sys", "a line end inside quotes", b"heading\r\nx," + b'"' + a + b'\r\n' + o + b'"\r\n',
-             "mofunews: Syozai.sys, line 2, field 2: the line ends inside the double quotes of word 3"),
+             "mofunews: Syozai.sys, line 2, field 2: " + QUOTE_OPEN_AT_LINE_END.format("word 3")),
             (TEMPLATE_FILE, "inside a double-byte character", b"1," + a + o[:1],
              "mofunews: mofunews.sys, line 1, field 2: the text ends inside a double-byte character (byte 82);"
              " the file is not valid Shift-JIS (code page 932): remove the byte, or save the file again as Shift-JIS"),
             (TEMPLATE_FILE, "inside quotes at the end", b'2,"' + a + b'",0,"' + o,
-             "mofunews: mofunews.sys, line 1, field 4: the file ends inside the double quotes of the text of"
-             " part 2 of template 1"),
+             "mofunews: mofunews.sys, line 1, field 4: "
+             + QUOTE_OPEN_AT_END.format("the text of part 2 of template 1")),
             (TEMPLATE_FILE, "a line end inside quotes", b'1,t,0\r\n1,"' + a + b"\n" + o + b'",0\r\n0\r\n',
-             "mofunews: mofunews.sys, line 2, field 2: the line ends inside the double quotes of the text of"
-             " part 1 of template 2"),
+             "mofunews: mofunews.sys, line 2, field 2: "
+             + QUOTE_OPEN_AT_LINE_END.format("the text of part 1 of template 2")),
         ]
         for name, case, data, expected in cases:
             if name != TEMPLATE_FILE:

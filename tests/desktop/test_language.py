@@ -25,10 +25,12 @@ class LanguageTest(h.DesktopTest):
             folder = os.path.realpath(program.folder)
             sample = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
             line = self.assert_one_failure_line(program)
+            # The installed sample is named only where it is: a build that is not installed has none there.
+            hint = (f"付属のサンプルは {sample} にあります。メニューから起動すると、そこを作業フォルダーにして動きます。"
+                    "メニューから起動するか、そこにある 5 つのデータファイルを作業フォルダーにコピーしてください。"
+                    if os.path.isdir(sample) else "")
             self.assertEqual(line, f"mofunews: 作業フォルダー {folder} の「Hinmei.sys」を開けません：ファイルが見つかりません。"
-                                   f"付属のサンプルは {sample} にあります。メニューから起動すると、そこを作業フォルダーにして"
-                                   "動きます。メニューから起動するか、そこにある 5 つのデータファイルを作業フォルダーにコピーして"
-                                   "ください。")
+                                   + hint)
             self.assertNotIn("locale", program.stderr().lower(), "Qt complains about the locale")
             # No English word is left once the names of the file and the folder are taken out.
             rest = line.removeprefix("mofunews:").replace(folder, "").replace(sample, "").replace("Hinmei.sys", "")

@@ -7,9 +7,10 @@ import harness as h
 
 # Where the installed program's sample is, as the build configured it; a missing file's message names it.
 INSTALLED_SAMPLE = os.environ["MOFUNEWS_INSTALLED_SAMPLE"]
+# Named only where it is: a build that is not installed has none there.
 SAMPLE_HINT = (f"; the sample data that comes with the program is in {INSTALLED_SAMPLE}, and its menu entry starts"
                " it there: start the program from the menu, or copy the five data files from there into the working"
-               " folder")
+               " folder") if os.path.isdir(INSTALLED_SAMPLE) else ""
 
 def dark_pixels(image):
     """Pixels of the headline's black text in the text row (the row itself is light)."""
@@ -71,8 +72,7 @@ class StartupTest(h.DesktopTest):
             program.save_shot("startup-empty-folder-box", self.display.shot(box))
             line = self.assert_one_failure_line(program)
             self.assertTrue(line.startswith('mofunews: cannot open "Hinmei.sys" in the working folder'), line)
-            self.assertIn(f"the sample data that comes with the program is in {INSTALLED_SAMPLE},", line)
-            self.assertTrue(line.endswith("or copy the five data files from there into the working folder"), line)
+            self.assertTrue(line.endswith("No such file or directory" + SAMPLE_HINT), line)
             self.assertEqual(program.dismiss_with_return(box), 1)
 
 

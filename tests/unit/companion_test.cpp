@@ -87,14 +87,20 @@ TEST(Companion, AMissingProgramNamesWhereItWasLookedFor)
             + ", the folders of PATH");
 }
 
-// Something in the program's place in the working folder that is no program is named as what
-// it is, once, though the folder is on PATH too; the message still says where the program belongs.
+// Something in the program's place in the working folder that is no program is named first, as what
+// it is, once, though the folder is on PATH too; the message then says what belongs there.
 TEST(Companion, WhatStandsInTheProgramsPlaceIsNamed)
 {
     struct Case {
         char const* name;
         std::function<void(std::filesystem::path const&)> make; // makes it at this path
-        std::string says; // after the path
+        std::string says; // after the path; <path> stands for it
+    };
+    auto const text_file = [](mode_t mode) {
+        return [mode](std::filesystem::path const& path) {
+            std::ofstream(path) << "the companion goes here\n";
+            chmod(path.c_str(), mode);
+        };
     };
     std::vector<Case> const cases {
         { "a folder", [](auto const& path) { std::filesystem::create_directories(path); },
@@ -103,8 +109,11 @@ TEST(Companion, WhatStandsInTheProgramsPlaceIsNamed)
             " is a pipe (FIFO), not a program" },
         { "a link to nothing", [](auto const& path) { std::filesystem::create_symlink("gone.exe", path); },
             " is a link to something that no longer exists" },
-        { "a text without an execute bit", [](auto const& path) { std::ofstream(path) << "#!/bin/sh\n"; },
-            " is a file that this system cannot start as a program" },
+        { "a script without an execute bit", [](auto const& path) { std::ofstream(path) << "#!/bin/sh\n"; },
+            " is a program file that is not marked as one that may be run (chmod +x <path> marks it so)" },
+        { "a text file", text_file(0644), " is no program but a file of another kind, such as a text" },
+        // Started, it would fail with "Exec format error".
+        { "an executable text file", text_file(0755), " is no program but a file of another kind, such as a text" },
         { "a link to a device", [](auto const& path) { std::filesystem::create_symlink("/dev/null", path); },
             " is a device or a socket, not a program" },
     };
@@ -118,8 +127,15 @@ TEST(Companion, WhatStandsInTheProgramsPlaceIsNamed)
         std::string const path = (folder.path / "bin").string() + ":" + (folder.path / "work").string();
         std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path / "work"), path); });
         std::string const at = (folder.path / "work" / name).string();
-        EXPECT_TRUE(message.ends_with("the folders of PATH; " + at + c.says)) << message;
-        EXPECT_THAT(message, ::testing::HasSubstr("put it in the working folder " + (folder.path / "work").string()));
+        std::string const work = (folder.path / "work").string();
+        std::string says = c.says;
+        if (auto const path = says.find("<path>"); path != std::string::npos)
+            says.replace(path, 6, at);
+        EXPECT_EQ(message,
+            "cannot start the companion program \"mofu_ver1.0.exe\": " + at + says
+                + "; in its place belongs the companion program mofu_ver1.0.exe itself, which does not come with this "
+                  "program; looked in, in this order: the working folder "
+                + work + ", the folders of PATH");
     }
 }
 
@@ -158,6 +174,7 @@ TEST(Companion, OnlyAProgramIsTakenAndTheSearchGoesOnPastAnythingElse)
         { "a Windows program without an execute bit", windows_program, 0644, true },
         { "an executable Windows program", windows_program, 0755, true },
         { "a text that is neither", "#!/bin/sh\n", 0644, false },
+        { "an executable text, which would not start", "notes\n", 0755, false },
         { "an empty file", "", 0644, false },
         { "a file holding one M", "M", 0644, false },
     };

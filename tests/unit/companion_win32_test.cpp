@@ -136,9 +136,12 @@ TEST(CompanionWindows, AFolderInTheProgramsPlaceIsNamedAsOne)
     TempFolder folder;
     std::filesystem::create_directories(folder.path / name);
     std::string const message = failure_of([&] { resolve_program(name, path_of(folder.path), ""); });
+    // What stands there comes first, then what belongs there.
     EXPECT_TRUE(
-        message.ends_with("the folders of PATH; " + text_of(folder.path / name) + " is a folder, not a program"))
+        message.starts_with("cannot start the companion program \"mofu_ver1.0.exe\": " + text_of(folder.path / name)
+            + " is a folder, not a program; in its place belongs the companion program mofu_ver1.0.exe itself"))
         << message;
+    EXPECT_TRUE(message.ends_with(", the folders of PATH")) << message;
 }
 
 // A semicolon inside double quotes belongs to the folder's name: the quotes come off first.

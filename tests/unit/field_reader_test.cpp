@@ -261,11 +261,15 @@ TEST(FieldReaderErrors, NameTheFileLineFieldAndCause)
     };
     std::vector<Case> const cases {
         { "the file ends inside quotes", "a,b\n\"x,y", 2, false,
-            { "fields.sys, line 2, field 1: ", "the file ends inside the double quotes of the field" } },
+            { "fields.sys, line 2, field 1: ",
+                "the double quote at the start of the field is not closed before the file ends: put a closing double "
+                "quote (\") after the text" } },
         { "a line ends inside quotes", "a,\"x\ny\",b", 1, false,
-            { "fields.sys, line 1, field 2: ", "the line ends inside the double quotes of the field" } },
+            { "fields.sys, line 1, field 2: ",
+                "the double quote at the start of the field is not closed before the line ends: put a closing double "
+                "quote (\") after the text, on the same line" } },
         { "a lone CR inside quotes", "\"x\ry\"", 0, false,
-            { "fields.sys, line 1, field 1: ", "the line ends inside the double quotes" } },
+            { "fields.sys, line 1, field 1: ", "is not closed before the line ends" } },
         { "text after the closing quote", "a\n\n b,\"x\" y", 2, false,
             { "fields.sys, line 3, field 2: ", "unexpected text after the closing double quote of the field" } },
         { "bytes that are not code page 932", "a\r\nb\r\nc,x\x85\x40", 3, false,
@@ -324,9 +328,9 @@ TEST(FieldReaderOpen, NoFolderMeansTheCurrentDirectory)
     WorkingFolder const in_folder(folder.path);
     EXPECT_EQ(FieldReader({}, "Here.sys").read_text("the word"), "here");
     EXPECT_EQ(failure_of([] { FieldReader({}, "None.sys"); }),
-        with_sample_folder("cannot open \"None.sys\" in the working folder "
+        with_missing_file_hint("cannot open \"None.sys\" in the working folder "
                 + std::filesystem::canonical(folder.path).string() + ": No such file or directory",
-            path_of(folder.path)));
+            "None.sys", path_of(folder.path)));
 }
 
 // What stands in a data file's place when it is no file: each is refused at the open,

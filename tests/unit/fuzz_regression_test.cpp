@@ -39,6 +39,12 @@ std::string const begins_with = "mofunews.sys, line 1, field 1: the file must be
 std::string const heading_line = ": a template file has no heading line, unlike a word list; remove that line";
 std::string const count_must_be = " must be a number from 1 to 21 (0 ends the templates), but the field holds ";
 std::string const write_a_number = ": write such a number there";
+// After the field that stands where the part count of template 2 belongs, when template 1 has one part.
+std::string const fields_of_no_template
+    = " stands where the part count of template 2 belongs, and the fields from there do not read as more parts of "
+      "template 1 either (a part is its text, its list number and, for a list number of 1 to 4, its slot number): "
+      "write the part count of template 2 there; or, if these fields belong to template 1, write them as parts and "
+      "add 1 to its part count, now 1, for each part they make";
 
 struct FailureCase {
     char const* name;
@@ -66,17 +72,14 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
         // (Not as the first field, where text reads as a heading line; after a template, as a part too many.)
         { "a count of single-byte katakana is cut at 40 of them",
             empty_lists + "1\r\nA,0\r\n" + std::string(45, '\xAF'),
-            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 3, "
-            "field 1 holds \""
-                +
+            "mofunews.sys, line 3, field 1: \"" +
                 [] {
                     std::string t;
                     for (int n = 0; n < 40; ++n)
                         t += "\uFF6F";
                     return t;
                 }()
-                + "...\" where the part count of template 2 belongs; make the part count of template 1 the number of "
-                  "its parts" },
+                + "...\"" + fields_of_no_template },
         { "a count that does not decode is shown in hex", "w" + empty_lists + "1\r\nA,0\r\n\x85\x40\r\n",
             "mofunews.sys, line 3, field 1: the part count of template 2" + count_must_be + "bytes 85 40"
                 + write_a_number },
@@ -94,9 +97,7 @@ TEST(FuzzRegression, FailuresNameTheFileAndShowTheFieldWhole)
             empty_lists + "a headline but found nothing of what was said in it\r\n",
             begins_with + "\"a headline but found nothing of what was...\"" + heading_line },
         { "the words in a count after the first, shown whole", empty_lists + "1,A,0\r\nbut found \"bytes 00\"\r\n",
-            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 2, "
-            "field 1 holds \"but found \"bytes 00\"\" where the part count of template 2 belongs; make the part "
-            "count of template 1 the number of its parts" },
+            "mofunews.sys, line 2, field 1: \"but found \"bytes 00\"\"" + fields_of_no_template },
         { "the sentence's own words in a slot, shown whole", empty_lists + "1,A,1,7: write such a number there\r\n",
             "mofunews.sys, line 1, field 4: the slot number of part 1 of template 1 must be a number from 0 to 20, "
             "but the field holds \"7: write such a number there\""

@@ -298,10 +298,10 @@ TEST(EncodingHints, NameTheFileAndTheToolsOfTheUsersOwnSystemInEitherLanguage)
             { "Do.sys is saved in UTF-32", "Notepad cannot open UTF-32", "save it as Shift-JIS" },
             { "UTF-16", "Encoding to ANSI" } },
         { utf8, Family::windows, Language::japanese,
-            { "Do.sys の文字コードが UTF-8に", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」",
+            { "Do.sys の文字コードが UTF-8に", "メモ帳", "[名前を付けて保存]", "[文字コード] を「ANSI」",
                 "日本語版 Windows" } },
         { utf16_be, Family::windows, Language::japanese,
-            { "UTF-16", "「UTF-16 BE」", "メモ帳", "［名前を付けて保存］", "［文字コード］を「ANSI」" }, { "LE" } },
+            { "UTF-16", "「UTF-16 BE」", "メモ帳", "[名前を付けて保存]", "[文字コード] を「ANSI」" }, { "LE" } },
         { utf16_le, Family::windows, Language::japanese, { "「UTF-16 LE」" }, { "BE" } },
     };
     for (auto const& c : cases) {
@@ -440,14 +440,15 @@ TEST(SampleFolderHint, AMissingFileSaysWhereTheFilesBelongAndWhereAFreshCopyIs)
             failure
                 + "; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong in the "
                   "same folder as mofunews.exe, C:/Program Files/mofunews, and the program must be started there (its "
-                  "shortcut does so): put them there, or start the program from its shortcut; a fresh copy of them is "
+                  "shortcut does so): put them there, or start the program from its shortcut; unedited copies of them "
+                  "are "
                   "in the sample folder C:/Program Files/mofunews/sample" },
         { "Windows, in Japanese", "C:/Users/u/Documents", beside, Family::windows, Language::japanese,
             failure_ja
                 + "5 つのデータファイル（Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys、mofunews.sys）は、mofunews.exe と"
                   "同じフォルダー C:/Program Files/mofunews に置き、そのフォルダーでプログラムを起動します（ショートカ"
-                  "ットはそうします）。ファイルをそこに置くか、ショートカットから起動してください。新しいファイルの"
-                  "コピーがサンプルフォルダー C:/Program Files/mofunews/sample にあります。" },
+                  "ットはそうします）。ファイルをそこに置くか、ショートカットから起動してください。書き換える前のファ"
+                  "イルが、サンプルフォルダー C:/Program Files/mofunews/sample にあります。" },
         { "the sample folder itself", sample, sample, Family::posix, Language::english, failure },
         { "the sample folder, written another way", "/usr/share/mofunews/./sample", sample, Family::posix,
             Language::english, failure },
@@ -473,13 +474,16 @@ TEST(SampleFolderHint, IsTheInstalledFolderOnLinuxAndTheOneBesideTheProgramOnWin
         EXPECT_TRUE(std::filesystem::exists(installed.parent_path() / "unit_tests.exe"))
             << platform::utf8_of(path_of(installed));
         EXPECT_THAT(failure, HasSubstr("belong in the same folder as mofunews.exe"));
-        EXPECT_THAT(failure, HasSubstr("in the sample folder " + platform::utf8_of(path_of(installed))));
+        // The sample folder is named only where it is.
+        EXPECT_EQ(failure.find("in the sample folder " + platform::utf8_of(path_of(installed))) != std::string::npos,
+            std::filesystem::is_directory(installed));
         return;
     }
     EXPECT_EQ(installed.parent_path().filename(), "mofunews");
-    EXPECT_THAT(failure,
-        HasSubstr(
-            "No such file or directory; the sample data that comes with the program is in " + installed.string()));
+    EXPECT_EQ(failure.find(
+                  "No such file or directory; the sample data that comes with the program is in " + installed.string())
+            != std::string::npos,
+        std::filesystem::is_directory(installed));
 }
 
 }

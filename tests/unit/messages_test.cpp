@@ -185,16 +185,23 @@ struct FailureCase {
     std::map<std::string, std::string> files;
     std::string english;
     std::string japanese;
-    std::vector<std::string> folders = {}; // names made folders in place of files
+    // The files as the message says to make them, put over the case's own: then they load.
+    std::map<std::string, std::string> fixed = {};
 };
 
-std::string load_failure_in(Language language, FailureCase const& c)
+using Files = std::map<std::string, std::string>;
+
+// The load's failure, or empty when the files load.
+std::string load_failure_in(Language language, FailureCase const& c, Files const& fixed = {})
 {
     TempFolder folder;
     for (auto const* name : NewsData::word_files)
         folder.write(name, "heading\r\nword\r\n");
     folder.write(NewsData::template_file, "1\r\nA,0\r\n0\r\n");
-    for (auto const& [name, bytes] : c.files) {
+    Files files = c.files;
+    for (auto const& [name, bytes] : fixed)
+        files[name] = bytes;
+    for (auto const& [name, bytes] : files) {
         if (bytes == "<missing>")
             std::filesystem::remove(folder.path / name);
         else if (bytes == "<folder>")
@@ -210,7 +217,12 @@ std::string load_failure_in(Language language, FailureCase const& c)
     }
     InLanguage const in(language);
     auto data = std::make_unique<NewsData>();
-    return replaced(failure_of([&] { load_news(*data, path_of(folder.path)); }), folder.path.string(), "<folder>");
+    try {
+        load_news(*data, path_of(folder.path));
+    } catch (Failure const& failure) {
+        return replaced(failure.what(), folder.path.string(), "<folder>");
+    }
+    return {};
 }
 
 // The hint names the tools of the system the tests run on.
@@ -224,7 +236,7 @@ std::string const utf8_hint_en = on_windows
       "Jinmei.sys";
 std::string const utf8_hint_ja = on_windows
     ? "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
-      "でなければなりません。メモ帳で Jinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI"
+      "でなければなりません。メモ帳で Jinmei.sys を開き、[ファイル] の [名前を付けて保存] で [文字コード] を「ANSI"
       "」にして、Jinmei.sys という名前で保存してください（日本語版 Windows では ANSI が Shift-JIS です）。ほかのエ"
       "ディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してください。"
     : "Jinmei.sys の文字コードが UTF-8になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）"
@@ -239,19 +251,48 @@ std::string const utf16_hint_en = on_windows
       "with \"iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis\", and put the result in place of Do.sys";
 std::string const utf16_hint_ja = on_windows
     ? "Do.sys の文字コードが UTF-16（メモ帳の「UTF-16 LE」または「Unicode」）になっていますが、データファイルの文字"
-      "コードは Shift-JIS（コードページ 932）でなければなりません。メモ帳で Do.sys を開き、［ファイル］の［名前を付"
-      "けて保存］で［文字コード］を「ANSI」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI "
+      "コードは Shift-JIS（コードページ 932）でなければなりません。メモ帳で Do.sys を開き、[ファイル] の [名前を付"
+      "けて保存] で [文字コード] を「ANSI」にして、Do.sys という名前で保存してください（日本語版 Windows では ANSI "
       "が Shift-JIS です）。ほかのエディターでは Shift-JIS（SJIS、CP932、Windows-31J とも呼ばれます）で保存してくだ"
       "さい。"
     : "Do.sys の文字コードが UTF-16になっていますが、データファイルの文字コードは Shift-JIS（コードページ 932）でな"
       "ければなりません。たとえば「iconv -f UTF-16 -t CP932 Do.sys > Do.sys.sjis」で変換し、できたファイルを Do.sys "
       "と置き換えてください。";
-// Where the five files belong and where a fresh copy is, after a missing file's message.
-std::string const sample_en = with_sample_folder("", path_of("/nowhere"));
+// Where the five files belong and where unedited copies are (where that folder is), after a missing file's message.
+std::string const sample_en = with_missing_file_hint("", "Hinmei.sys", path_of("/nowhere"));
 std::string const sample_ja = [] {
     InLanguage const japanese(Language::japanese);
-    return with_sample_folder("", path_of("/nowhere"));
+    return with_missing_file_hint("", "Hinmei.sys", path_of("/nowhere"));
 }();
+
+// How Windows users are told to see the .txt that Explorer hides.
+std::string const explorer_en
+    = " (Notepad added the .txt, and Explorer hides it: to see it, choose View > Show > File "
+      "name extensions in Explorer, or on Windows 10 tick File name extensions on the View tab)";
+std::string const explorer_ja
+    = "（.txt はメモ帳が付けたもので、エクスプローラーでは隠れています。見えるようにするには、エ"
+      "クスプローラーで [表示] > [表示] > [ファイル名拡張子] を選びます。Windows 10 では [表"
+      "示] タブの [ファイル名拡張子] にチェックを付けます）。";
+
+// Shift-JIS pieces of the templates that the Japanese input method gets wrong.
+std::string const sokuho = "\x81y\x91\xAC\x95\xF1\x81z"; // 【速報】
+std::string const gogai = "\x81y\x8D\x86\x8AO\x81z"; // 【号外】
+std::string const ga = "\x82\xAA"; // が
+std::string const de = "\x82\xC5"; // で
+std::string const full_width_comma = "\x81\x43"; // ，
+std::string const ideographic_comma = "\x81\x41"; // 、
+std::string const full_width_space = "\x81\x40"; // U+3000
+
+// A template of three parts on one line, its fields joined by `comma`: the head, then が and で, with
+// words of lists 2, 3 and 4 after them.
+std::string headline_line(std::string const& comma, std::string const& head = sokuho)
+{
+    std::string line = "3";
+    for (std::string const& field : { head, std::string("2"), std::string("1"), ga, std::string("3"), std::string("1"),
+             de, std::string("4"), std::string("1") })
+        line += comma + field;
+    return line + "\r\n";
+}
 
 // The templates as a user writes them, by the line: a template's part count on a line of its
 // own, then one part a line.
@@ -280,7 +321,8 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
     std::vector<FailureCase> const cases {
         { "a missing file", { { "Hinmei.sys", "<missing>" } },
             "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory" + sample_en,
-            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。" + sample_ja },
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。" + sample_ja,
+            { { "Hinmei.sys", "heading\r\nword\r\n" } } },
         { "a folder in place of a file", { { "mofunews.sys", "<folder>" } },
             "cannot open \"mofunews.sys\" in the working folder <folder>: it is a folder, not a file",
             "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルではなくフォルダーです。" },
@@ -321,12 +363,18 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "るか、余分な部品を消してください。" },
         { "a template whose extra parts do not read as parts",
             { { "mofunews.sys", lines({ "1", "A,0", "found,it", "0" }) } },
-            "mofunews.sys, line 1, field 1: the part count of template 1 is 1, which does not match its parts: line 3, "
-            "field 1 holds \"found\" where the part count of template 2 belongs; make the part count of template 1 the "
-            "number of its parts",
-            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数 1 が、部品の数と合っていません（3 行目、1 "
-            "番目の項目の「found」は、テンプレート 2 の部品の数があるはずの所です）。テンプレート 1 の部品の数を、その"
-            "部品の数にしてください。" },
+            "mofunews.sys, line 3, field 1: \"found\" stands where the part count of template 2 belongs, and the "
+            "fields from there do not read as more parts of template 1 either (a part is its text, its list number "
+            "and, for a list number of 1 to 4, its slot number): write the part count of template 2 there; or, if "
+            "these fields belong to template 1, write them as parts and add 1 to its part count, now 1, for each part "
+            "they make",
+            "mofunews.sys の 3 行目、1 番目の項目：「found」は、テンプレート 2 "
+            "の部品の数があるはずの所にあり、そこから後"
+            "の項目はテンプレート 1 の部品としても読めません（部品は、文字列、リスト番号、リスト番号が 1～4 "
+            "なら枠番号の"
+            "順に書きます）。そこにテンプレート 2 の部品の数を書いてください。その項目がテンプレート 1 のものなら、部品"
+            "の形に書き、できた部品一つにつきテンプレート 1 の部品の数（いまは 1）を 1 増やしてください。",
+            { { "mofunews.sys", lines({ "1", "A,0", "1", "found,0", "0" }) } } },
         { "a template with one part fewer than its part count",
             { { "mofunews.sys", lines({ "3", "A,0", "B,0", "1", "C,0", "0" }) } },
             "mofunews.sys, line 1, field 1: the part count of template 1 is 3, but the template has only 2 parts: the "
@@ -339,7 +387,7 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "holds \"B\": part 1 of template 1 is a plain part (list number 0), which has no slot number, so the 1 "
             "after it was read as the text of part 2 of template 1; remove that 1",
             "mofunews.sys の 3 行目、1 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号は数でなければなりません"
-            "が、この項目は「B」です。テンプレート 1 の 1 番目の部品は文字列だけの部品（リスト番号 0）なので枠番号がな"
+            "が、この項目は「B」です。テンプレート 1 の 1 番目の部品は文字だけの部品（リスト番号 0）なので枠番号がな"
             "く、その後の 1 がテンプレート 1 の 2 番目の部品の文字列として読まれました。その 1 を消してください。" },
         { "a list number left out", { { "mofunews.sys", lines({ "1", "A" }) } },
             "mofunews.sys, after line 2: the file ends where the list number of part 1 of template 1 was expected",
@@ -350,7 +398,7 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "holds \"B\": after each part's text comes its list number: 0 for a plain part or 1 to 4 for a part "
             "followed by a word of a word list",
             "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号は数でなければなりません"
-            "が、この項目は「B」です。部品の文字列の次には、リスト番号（文字列だけの部品なら 0、単語リストの単語を続け"
+            "が、この項目は「B」です。部品の文字列の次には、リスト番号（文字だけの部品なら 0、単語リストの単語を続け"
             "る部品なら 1～4）を書きます。" },
         { "a full-width digit as a part count", { { "mofunews.sys", lines({ "1", "A,0", "\x82\x52", "B,0" }) } },
             "mofunews.sys, line 3, field 1: the part count of template 2 is written in full-width digits, \"\uFF13\": "
@@ -382,7 +430,7 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
         { "a number shown in hex", { { "mofunews.sys", "1\r\nA,\x01\r\n0" } },
             "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 must be 0 for a plain part or 1 to "
             "4 for a part followed by a word of a word list, but the field holds bytes 01: write such a number there",
-            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号は文字列だけの部品なら 0、"
+            "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号は文字だけの部品なら 0、"
             "単語リストの単語を続ける部品なら 1～4でなければなりませんが、この項目はバイト列 01です。そのような数を書"
             "いてください。" },
         { "a heading line at the top of the template file", { { "mofunews.sys", "count,text,kind\r\n1\r\nA,0\r\n0" } },
@@ -395,7 +443,7 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "mofunews.sys, line 2, field 2: the list number of part 1 of template 1 is 5, but it must be 0 for a plain "
             "part or 1 to 4 for a word of Hinmei.sys, Jinmei.sys, Syozai.sys or Do.sys: write one of these",
             "mofunews.sys の 2 行目、2 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号が 5 "
-            "ですが、文字列だけの部"
+            "ですが、文字だけの部"
             "品なら 0、Hinmei.sys、Jinmei.sys、Syozai.sys、Do.sys の単語を続ける部品なら 1～4 "
             "でなければなりません。その"
             "どれかを書いてください。" },
@@ -426,11 +474,20 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "mofunews.sys: the file holds no field, but the part count of template 1 was expected",
             "mofunews.sys：ファイルに項目が一つもありません（テンプレート 1 の部品の数があるはずでした）。" },
         { "a template file without its terminating count", { { "mofunews.sys", "1\r\nA,0\r\n" } },
-            "mofunews.sys, after line 2: the file ends where the part count of template 2 was expected",
-            "mofunews.sys の 2 行目の後：テンプレート 2 の部品の数があるはずの所でファイルが終わっています。" },
+            "mofunews.sys, after line 2: the file ends after template 1, without the 0 that closes the templates: add "
+            "a last line holding 0",
+            "mofunews.sys の 2 行目の後：テンプレート 1 の後でファイルが終わっていて、テンプレートの終わりを示す 0 "
+            "があり"
+            "ません。最後に 0 だけの行を加えてください。",
+            { { "mofunews.sys", "1\r\nA,0\r\n0\r\n" } } },
         { "the file ends inside quotes", { { "Do.sys", "a\r\n\"b" } },
-            "Do.sys, line 2, field 1: the file ends inside the double quotes of word 2",
-            "Do.sys の 2 行目、1 番目の項目：2 番目の単語を囲む二重引用符（\"）の中でファイルが終わっています。" },
+            "Do.sys, line 2, field 1: the double quote at the start of word 2 is not closed before the file ends: put "
+            "a "
+            "closing double quote (\") after the text",
+            "Do.sys の 2 行目、1 番目の項目：2 "
+            "番目の単語を囲む二重引用符（\"）が閉じないまま、ファイルが終わっています。"
+            "2 番目の単語の後に、閉じる二重引用符（\"）を書いてください。",
+            { { "Do.sys", "a\r\n\"b\"" } } },
         { "text after the closing quote", { { "mofunews.sys", "1\r\n\"A\"B,0\r\n0" } },
             "mofunews.sys, line 2, field 1: unexpected text after the closing double quote of the text of part 1 of "
             "template 1",
@@ -441,12 +498,168 @@ TEST(LoadFailures, EachMistakeIsNamedWithWhatToDoInEitherLanguage)
             "correct them, or save the file again as Shift-JIS",
             "Syozai.sys の 2 行目、2 番目の項目：項目の 1 バイト目からのバイト列 85 40 は、Shift-JIS（コードページ 932"
             "）として正しくありません。その文字を直すか、ファイルを Shift-JIS で保存し直してください。" },
+        // Slips of the Japanese input method and of a spreadsheet habit: each named as what it is, with its fix.
+        { "a full-width comma between the fields of line 1",
+            { { "mofunews.sys", headline_line(full_width_comma) + "0\r\n" } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 holds \"3，【速報】，2，1，が，3，1，で，4，"
+            "1\", in which a full-width comma \"，\" ends a field: a field ends only at a half-width comma \",\" or a"
+            "t the end of a line, and \"，\" is read as text; in place of each \"，\" that ends a field on line 1, ty"
+            "pe \",\" with the Japanese input off",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数の所に「3，【速報】，2，1，が，3，1，で，"
+            "4，1」があります。項目の区切りに全角の「，」が使われていますが、項目を区切るのは半角のコンマ（,）と行の"
+            "終わりだけで、「，」は文字として読まれます。1 行目で項目を区切っている「，」をすべて、日本語入力をオフに"
+            "して打った「,」に置き換えてください。",
+            { { "mofunews.sys", headline_line(",") + "0\r\n" } } },
+        { "a full-width comma between the fields of line 2",
+            { { "mofunews.sys", headline_line(",") + headline_line(full_width_comma, gogai) + "0\r\n" } },
+            "mofunews.sys, line 2, field 1: the part count of template 2 holds \"3，【号外】，2，1，が，3，1，で，4，"
+            "1\", in which a full-width comma \"，\" ends a field: a field ends only at a half-width comma \",\" or a"
+            "t the end of a line, and \"，\" is read as text; in place of each \"，\" that ends a field on line 2, ty"
+            "pe \",\" with the Japanese input off",
+            "mofunews.sys の 2 行目、1 番目の項目：テンプレート 2 の部品の数の所に「3，【号外】，2，1，が，3，1，で，"
+            "4，1」があります。項目の区切りに全角の「，」が使われていますが、項目を区切るのは半角のコンマ（,）と行の"
+            "終わりだけで、「，」は文字として読まれます。2 行目で項目を区切っている「，」をすべて、日本語入力をオフに"
+            "して打った「,」に置き換えてください。",
+            { { "mofunews.sys", headline_line(",") + headline_line(",", gogai) + "0\r\n" } } },
+        { "an ideographic comma inside a list number",
+            { { "mofunews.sys",
+                "3," + sokuho + ",2" + ideographic_comma + "1," + ga + ",3,1," + de + ",4,1\r\n0\r\n" } },
+
+            "mofunews.sys, line 1, field 3: the list number of part 1 of template 1 holds \"2、1\", in which a full-w"
+            "idth comma \"、\" ends a field: a field ends only at a half-width comma \",\" or at the end of a line, a"
+            "nd \"、\" is read as text; in place of each \"、\" that ends a field on line 1, type \",\" with the Japa"
+            "nese input off",
+            "mofunews.sys の 1 行目、3 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号の所に「2、1」があります"
+            "。項目の区切りに全角の「、」が使われていますが、項目を区切るのは半角のコンマ（,）と行の終わりだけで、「"
+            "、」は文字として読まれます。1 行目で項目を区切っている「、」をすべて、日本語入力をオフにして打った「,」"
+            "に置き換えてください。",
+            { { "mofunews.sys", headline_line(",") + "0\r\n" } } },
+        { "a full-width comma in a text, before a number",
+            { { "mofunews.sys", "1," + sokuho + full_width_comma + "0\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 2: the text of part 1 of template 1 is \"【速報】，0\", in which a full-widt"
+            "h comma \"，\" stands where a field ends, before a number: a field ends only at a half-width comma \",\""
+            " or at the end of a line, and \"，\" is read as text; in place of each \"，\" that ends a field on line "
+            "1, type \",\" with the Japanese input off",
+            "mofunews.sys の 1 行目、2 番目の項目：テンプレート 1 の 1 番目の部品の文字列が「【速報】，0」になってい"
+            "ます。その中の全角の「，」は数の前にあり、項目の区切りのはずですが、項目を区切るのは半角のコンマ（,）と"
+            "行の終わりだけで、「，」は文字として読まれます。1 行目で項目を区切っている「，」をすべて、日本語入力をオ"
+            "フにして打った「,」に置き換えてください。",
+            { { "mofunews.sys", "1," + sokuho + ",0\r\n0\r\n" } } },
+        { "a full-width space in a number",
+            { { "mofunews.sys", "1," + sokuho + ",1" + full_width_space + ",1\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 3: the list number of part 1 of template 1 is \"1　\", with a full-width spa"
+            "ce \"　\" in it, which a number cannot hold: remove that space, and type numbers with the Japanese input"
+            " off",
+            "mofunews.sys の 1 行目、3 番目の項目：テンプレート 1 の 1 番目の部品のリスト番号が「1　」になっていて、"
+            "数には入れられない全角の空白「　」が入っています。その空白を消してください。数は日本語入力をオフにして打"
+            "ちます。",
+            { { "mofunews.sys", "1," + sokuho + ",1,1\r\n0\r\n" } } },
+        { "tabs between the fields", { { "mofunews.sys", "1\t" + sokuho + "\t0\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 1: the part count of template 1 holds tabs: the fields of line 1 are separat"
+            "ed by tabs, as a spreadsheet saves them, but a field ends only at a comma \",\" or at the end of a line:"
+            " put \",\" in place of each tab on line 1",
+            "mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数の所にタブがあります。1 行目の項目がタブ"
+            "で区切られていますが（表計算ソフトの保存の形です）、項目を区切るのはコンマ（,）と行の終わりだけです。1 "
+            "行目のタブをすべて「,」に置き換えてください。",
+            { { "mofunews.sys", "1," + sokuho + ",0\r\n0\r\n" } } },
+        { "a comma left out before a list number",
+            { { "mofunews.sys", "3," + sokuho + ",2,1," + ga + "3,1," + de + ",4,1\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 5: the list number of part 2 of template 1 is missing: its text is \"が3\", "
+            "whose last digit 3 is the list number with the comma before it left out, so each field after it moved on"
+            "e place; write \"が,3\" in place of \"が3\"",
+            "mofunews.sys の 1 行目、5 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号がありません。文字列が「"
+            "が3」になっていて、最後の 3 がリスト番号のはずですが、その前のコンマ（,）が抜けているため、後の項目が一"
+            "つずつずれています。「が3」を「が,3」と書き直してください。",
+            { { "mofunews.sys", headline_line(",") + "0\r\n" } } },
+        { "a comma left out before a list number at the end of the file",
+            { { "mofunews.sys", "2," + sokuho + ",0," + ga + "3,1\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 4: the list number of part 2 of template 1 is missing: its text is \"が3\", "
+            "whose last digit 3 is the list number with the comma before it left out, so each field after it moved one "
+            "place; write \"が,3\" in place of \"が3\"",
+            "mofunews.sys の 1 行目、"
+            "4 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号がありません。文字列が「が3」になっていて、"
+            "最後の 3 がリスト番号のはずですが、その前のコンマ（,）が抜けているため、後の項目が一つずつずれてい"
+            "ます。「が3」を「が,3」と書き直してください。",
+            { { "mofunews.sys", "2," + sokuho + ",0," + ga + ",3,1\r\n0\r\n" } } },
+        { "a double quote left open on its line", { { "mofunews.sys", "1,\"" + sokuho + ",0\r\n0\r\n" } },
+            "mofunews.sys, line 1, field 2: the double quote at the start of the text of part 1 of template 1 is not "
+            "closed before the line ends: put a closing double quote (\") after the text, on the same line",
+            "mofunews.sys の 1 行目、2 番目の項目：テンプレート 1 の 1 番目の部品の文字列を囲む二重引用符（\"）が閉じ"
+            "ないまま、行が終わっています。同じ行のテンプレート 1 の 1 番目の部品の文字列の後に、閉じる二重引用符（\""
+            "）を書いてください。",
+            { { "mofunews.sys", "1,\"" + sokuho + "\",0\r\n0\r\n" } } },
+        { "a word list saved by Notepad as Hinmei.sys.txt",
+            { { "Hinmei.sys", "<missing>" }, { "Hinmei.sys.txt", "heading\r\nword\r\n" } },
+            "cannot open \"Hinmei.sys\" in the working folder <folder>: No such file or directory; the file is named "
+            "Hinmei.sys.txt: rename it to Hinmei.sys"
+                + (on_windows ? explorer_en : ", for example with \"mv Hinmei.sys.txt Hinmei.sys\""),
+            "作業フォルダー <folder> の「Hinmei.sys」を開けません：ファイルが見つかりません。Hinmei.sys.txt という名"
+            "前になっています。名前を Hinmei.sys に変えてください"
+                + (on_windows ? explorer_ja : "（たとえば「mv Hinmei.sys.txt Hinmei.sys」）。"),
+            { { "Hinmei.sys", "heading\r\nword\r\n" } } },
+        { "a template file saved by Notepad as mofunews.txt",
+            { { "mofunews.sys", "<missing>" }, { "mofunews.txt", "1\r\nA,0\r\n0\r\n" } },
+            "cannot open \"mofunews.sys\" in the working folder <folder>: No such file or directory; the file is named "
+            "mofunews.txt: rename it to mofunews.sys"
+                + (on_windows ? explorer_en : ", for example with \"mv mofunews.txt mofunews.sys\""),
+            "作業フォルダー <folder> の「mofunews.sys」を開けません：ファイルが見つかりません。mofunews.txt という名前"
+            "になっています。名前を mofunews.sys に変えてください"
+                + (on_windows ? explorer_ja : "（たとえば「mv mofunews.txt mofunews.sys」）。"),
+            { { "mofunews.sys", "1\r\nA,0\r\n0\r\n" } } },
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(load_failure_in(Language::english, c), c.english);
         EXPECT_EQ(load_failure_in(Language::japanese, c), c.japanese);
+        if (!c.fixed.empty()) {
+            EXPECT_EQ(load_failure_in(Language::english, c, c.fixed), "") << "following the message";
+        }
     }
+}
+
+// The hint after a missing file's message: a twin that Notepad named comes first; the sample folder is
+// named only where it is there.
+TEST(MissingFileHint, NamesTheTxtTwinOrTheSampleFolderWhereItIs)
+{
+    using platform::Family;
+    std::string const failure = "cannot open \"Do.sys\" in the working folder W: No such file or directory";
+    TempFolder work;
+    TempFolder program;
+    auto const sample = path_of(program.path / "sample");
+    auto const hint
+        = [&](Family family) { return with_missing_file_hint(failure, "Do.sys", path_of(work.path), sample, family); };
+    std::string const beside = failure
+        + "; the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong in the same "
+          "folder as mofunews.exe, "
+        + platform::utf8_of(path_of(program.path))
+        + ", and the program must be started there (its shortcut does so): put them there, or start the program from "
+          "its shortcut";
+    EXPECT_EQ(hint(Family::windows), beside);
+    EXPECT_EQ(hint(Family::posix), failure);
+    std::filesystem::create_directory(program.path / "sample");
+    EXPECT_EQ(hint(Family::windows),
+        beside + "; unedited copies of them are in the sample folder " + platform::utf8_of(sample));
+    EXPECT_EQ(hint(Family::posix), with_sample_folder(failure, path_of(work.path), sample, Family::posix));
+    EXPECT_NE(hint(Family::posix), failure);
+    // Notepad's name for the file, with .txt after the whole name or in place of .sys.
+    for (char const* twin : { "Do.sys.txt", "Do.txt", "Do.sys.TXT" }) {
+        SCOPED_TRACE(twin);
+        TempFolder with_twin;
+        with_twin.write(twin, "heading\r\n");
+        // Windows finds a name in any case, and the message then spells it as Notepad does.
+        std::string const named = on_windows ? replaced(twin, ".TXT", ".txt") : twin;
+        EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(with_twin.path), sample, Family::posix),
+            failure + "; the file is named " + named + ": rename it to Do.sys, for example with \"mv " + named
+                + " Do.sys\"");
+        EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(with_twin.path), sample, Family::windows),
+            failure + "; the file is named " + named + ": rename it to Do.sys" + explorer_en);
+    }
+    // Another file's twin, or a folder of that name, is none.
+    TempFolder others;
+    others.write("Hinmei.sys.txt", "heading\r\n");
+    std::filesystem::create_directory(others.path / "Do.sys.txt");
+    EXPECT_EQ(with_missing_file_hint(failure, "Do.sys", path_of(others.path), sample, Family::posix),
+        with_sample_folder(failure, path_of(others.path), sample, Family::posix));
 }
 
 // The files decide the encoding as a whole, so whichever file holds UTF-8 is refused with its own name.
@@ -521,7 +734,8 @@ TEST(DosEndOfFile, A1AByteEndsTheFileAndNothingAfterItIsRead)
     folder.write(NewsData::template_file, "1\r\n\"A\x1A\",0\r\n0\r\n");
     auto data = std::make_unique<NewsData>();
     EXPECT_EQ(failure_of([&] { load_news(*data, path_of(folder.path)); }),
-        "mofunews.sys, line 2, field 1: the file ends inside the double quotes of the text of part 1 of template 1");
+        "mofunews.sys, line 2, field 1: the double quote at the start of the text of part 1 of template 1 is not "
+        "closed before the file ends: put a closing double quote (\") after the text");
 }
 
 // The folders searched before PATH on this system, by place in the order of the search.
@@ -540,7 +754,7 @@ TEST(OtherFailures, ReadInEitherLanguage)
         std::string japanese;
     };
     TempFolder folder;
-    std::vector<Case> const cases {
+    std::vector<Case> cases {
         { "the companion program nowhere", [&] { resolve_program("mofu_ver1.0.exe", path_of(folder.path), "/a:/b"); },
             "cannot start the companion program \"mofu_ver1.0.exe\": it does not come with this program; get it and "
             "put it in the working folder "
@@ -567,6 +781,24 @@ TEST(OtherFailures, ReadInEitherLanguage)
             "floating-point fault in the window's new left edge",
             "ウィンドウの新しい左端の計算で浮動小数点数の異常が起きました" },
     };
+#ifndef _WIN32
+    // Windows takes any .exe for a program, and says why it cannot run one that holds text when it starts it.
+    TempFolder with_text;
+    with_text.write("mofu_ver1.0.exe", "the companion goes here\n");
+    std::string const text_at = platform::utf8_of(path_of(with_text.path / "mofu_ver1.0.exe"));
+    std::string const work = platform::utf8_of(path_of(with_text.path));
+    cases.push_back({ "a text file named as the companion program",
+        [&] { resolve_program("mofu_ver1.0.exe", path_of(with_text.path), "/a:/b"); },
+        "cannot start the companion program \"mofu_ver1.0.exe\": " + text_at
+            + " is no program but a file of another kind, such as a text; in its place belongs the companion program "
+              "mofu_ver1.0.exe itself, which does not come with this program; looked in, in this order: the working "
+              "folder "
+            + work + ", the folders of PATH",
+        "プログラム「mofu_ver1.0.exe」を起動できません。" + text_at
+            + " はプログラムではなく、テキストなどのファイルです。そこに置くのは「mofu_ver1.0.exe」そのものです"
+              "（このプログラムには付属していません）。探した場所（この順）：作業フォルダー "
+            + work + "、PATH のフォルダー。" });
+#endif
     for (auto const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(failure_of(c.run), c.english);

@@ -183,7 +183,8 @@ TEST(NewsDataTemplates, AFileEndingEarlySaysWhatWasExpected)
     std::vector<Case> const cases {
         { "", { "mofunews.sys: ", "the file holds no field, but the part count of template 1 was expected" } },
         { "1\r\nA,0\r\n",
-            { "mofunews.sys, after line 2: ", "the file ends where the part count of template 2 ", "was expected" } },
+            { "mofunews.sys, after line 2: ", "the file ends after template 1, without the 0 that closes the templates",
+                "add a last line holding 0" } },
         { "2\r\nA,0\r\nB",
             { "mofunews.sys, after line 3: ",
                 "the file ends where the list number of part 2 of template 1 was expected" } },
@@ -367,7 +368,8 @@ TEST(NewsDataFiles, AMissingFileOrAFolderInItsPlaceNamesTheWorkingFolder)
         DataFolder folder;
         std::string const in = "cannot open \"" + name + "\" in the working folder " + folder.path.string() + ": ";
         std::filesystem::remove(folder.path / name);
-        EXPECT_EQ(load_failure(folder), with_sample_folder(in + "No such file or directory", path_of(folder.path)));
+        EXPECT_EQ(
+            load_failure(folder), with_missing_file_hint(in + "No such file or directory", name, path_of(folder.path)));
         std::filesystem::create_directory(folder.path / name);
         EXPECT_EQ(load_failure(folder), in + "it is a folder, not a file");
     }

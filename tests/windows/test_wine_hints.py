@@ -1,8 +1,9 @@
 """mofunews.exe under Wine: its hints speak of Windows. A data file saved as UTF-8 or UTF-16 is
 answered with Notepad's Save As, by Notepad's own name for its byte order, never a Unix command; a
-missing data file is said to belong beside mofunews.exe; the companion's failures say it does not
-come with the toy and name every place looked in once, and never show a system text with its
-insert (%1) left in."""
+missing data file is said to belong beside mofunews.exe, the sample folder named only where it is, and
+one that Notepad saved with .txt is named with the rename and how Explorer shows the .txt; the slips
+of the Japanese input are named with their fix; the companion's failures say it does not come with
+the toy and name every place looked in once, and never show a system text with its insert (%1) left in."""
 
 import subprocess
 import tempfile
@@ -69,7 +70,7 @@ class HintsTest(w.WineDesktopTest):
                 program.save_shot("wine-utf8-hint-box-ja", self.display.shot(box))
                 line = self.failure_line(program, box)
                 self.assertTrue(line.startswith("mofunews: Hinmei.sys の文字コードが UTF-8になっていますが"), line)
-                self.assertIn("メモ帳で Hinmei.sys を開き、［ファイル］の［名前を付けて保存］で［文字コード］を「ANSI」"
+                self.assertIn("メモ帳で Hinmei.sys を開き、[ファイル] の [名前を付けて保存] で [文字コード] を「ANSI」"
                               "にして", line)
                 self.assertIn("Hinmei.sys という名前で保存してください", line)
                 self.assertTrue(line.endswith("。"), line)
@@ -97,7 +98,9 @@ class HintsTest(w.WineDesktopTest):
                                             f" {w.windows_path(program.folder)}: No such file or directory;"), line)
             self.assertIn("the five data files (Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys and mofunews.sys) belong"
                           " in the same folder as mofunews.exe, ", line)
-            self.assertRegex(line, r"a fresh copy of them is in the sample folder [A-Z]:\\.*\\sample$")
+            # The build folder, where mofunews.exe stands here, has no sample folder: none is named.
+            self.assertTrue(line.endswith("put them there, or start the program from its shortcut"), line)
+            self.assertNotIn("sample", line)
             self.assert_no_unix_command(line)
         with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
             env = self.make_japanese_locale(locales)
@@ -107,7 +110,52 @@ class HintsTest(w.WineDesktopTest):
                 line = self.failure_line(program, box)
                 self.assertIn("ファイルが見つかりません。5 つのデータファイル（Hinmei.sys、Jinmei.sys、Syozai.sys、"
                               "Do.sys、mofunews.sys）は、mofunews.exe と同じフォルダー", line)
-                self.assertRegex(line, r"新しいファイルのコピーがサンプルフォルダー [A-Z]:\\.*\\sample にあります。$")
+                self.assertTrue(line.endswith("ファイルをそこに置くか、ショートカットから起動してください。"), line)
+                self.assertNotIn("サンプル", line)
+
+    def test_a_data_file_that_notepad_named_with_txt_is_named_with_the_rename(self):
+        words = "見出し\r\nねこ\r\n".encode("cp932")
+        with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
+            env = self.make_japanese_locale(locales)
+            with self.display.start(files={"Hinmei.sys": None, "Hinmei.sys.txt": words}, env=env) as program:
+                box = program.wait_message_box(forbid_main_window=True)
+                program.save_shot("wine-txt-twin-box-ja", self.display.shot(box))
+                line = self.failure_line(program, box)
+                self.assertIn("ファイルが見つかりません。Hinmei.sys.txt という名前になっています。名前を Hinmei.sys に"
+                              "変えてください（.txt はメモ帳が付けたもので、エクスプローラーでは隠れています。", line)
+                self.assertIn("[表示] > [表示] > [ファイル名拡張子]", line)
+                self.assert_no_unix_command(line)
+                self.assertNotIn("mv ", line)
+        # Renamed as told, it loads.
+        with self.display.start(files={"Hinmei.sys": words}) as program:
+            program.wait_window()
+
+    def test_the_slips_of_the_japanese_input_are_named_with_their_fix(self):
+        headline = "3,【速報】,2,1,が,3,1,で,4,1\r\n"
+        cases = [
+            ("wine-full-width-comma-box-ja", headline.replace(",", "，") + "0\r\n",
+             "mofunews: mofunews.sys の 1 行目、1 番目の項目：テンプレート 1 の部品の数の所に「3，【速報】，2，1，が，3，"
+             "1，で，4，1」があります。項目の区切りに全角の「，」が使われていますが、項目を区切るのは半角のコンマ（,）と"
+             "行の終わりだけで、「，」は文字として読まれます。1 行目で項目を区切っている「，」をすべて、日本語入力をオフに"
+             "して打った「,」に置き換えてください。"),
+            ("wine-comma-left-out-box-ja", headline.replace("が,", "が") + "0\r\n",
+             "mofunews: mofunews.sys の 1 行目、5 番目の項目：テンプレート 1 の 2 番目の部品のリスト番号がありません。"
+             "文字列が「が3」になっていて、最後の 3 がリスト番号のはずですが、その前のコンマ（,）が抜けているため、後の"
+             "項目が一つずつずれています。「が3」を「が,3」と書き直してください。"),
+            ("wine-closing-zero-box-ja", headline,
+             "mofunews: mofunews.sys の 1 行目の後：テンプレート 1 の後でファイルが終わっていて、テンプレートの終わりを"
+             "示す 0 がありません。最後に 0 だけの行を加えてください。"),
+        ]
+        with tempfile.TemporaryDirectory(prefix="mofunews-locale-") as locales:
+            env = self.make_japanese_locale(locales)
+            for shot, text, expected in cases:
+                with self.subTest(shot=shot), \
+                        self.display.start(files={"mofunews.sys": text.encode("cp932")}, env=env) as program:
+                    box = program.wait_message_box(forbid_main_window=True)
+                    program.save_shot(shot, self.display.shot(box))
+                    self.assertEqual(self.failure_line(program, box), expected)
+        with self.display.start(files={"mofunews.sys": (headline + "0\r\n").encode("cp932")}) as program:
+            program.wait_window()
 
     def test_a_missing_companion_names_every_place_looked_in_in_order(self):
         with self.display.start(files=FIXED_TEXT) as program:
