@@ -129,6 +129,7 @@ void FieldReader::fail(std::string const& failure) const
 void FieldReader::throw_at(FieldPosition where, std::string_view cause) const
 {
     throw Failure(message(
+        // TRANSLATORS: {1} is the data file's name, {2} and {3} the line and field numbers, {4} what is wrong there.
         "{1}, line {2}, field {3}: {4}", { m_name, std::to_string(where.line), std::to_string(where.field), cause }));
 }
 
