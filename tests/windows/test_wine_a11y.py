@@ -1,6 +1,9 @@
-"""mofunews.exe under Wine, read by a screen reader of the project's own through Microsoft Active
-Accessibility from another process: the tree, the headline heard once per headline through a
-live-region change, the window topmost while a reader runs, and the toy closed through the tree."""
+"""mofunews.exe under Wine, read by screen readers of the project's own from another process: through
+Microsoft Active Accessibility the tree, the headline heard once per headline through a live-region
+change, the pressed look as a state change, the window topmost while a reader runs, the toy closed
+through the tree and a reader's object outliving it; through UI Automation all that Wine 8's client
+side can read (the tree, the names, types, automation ids and the live setting), and the events the
+toy raises, counted in Wine's own trace since Wine 8 delivers none."""
 
 import os
 import subprocess
@@ -12,13 +15,36 @@ from wine_harness import h
 HEADLINE = "MOFU-0123"
 FILES = {"mofunews.sys": h.templates(HEADLINE)}
 READER = os.environ.get("MOFUNEWS_A11Y_READER", "")
+UIA_READER = os.environ.get("MOFUNEWS_UIA_READER", "")
 
 ROLE_CLIENT, ROLE_STATICTEXT, ROLE_PUSHBUTTON = 0x0A, 0x29, 0x2B
-STATE_INVISIBLE = 0x8000
+STATE_PRESSED, STATE_INVISIBLE = 0x8, 0x8000
+S_OK, S_FALSE = 0, 1
+LIVE_REGION_CHANGED = 20024
 
 
 def reader(display, *args):
     return w.wine(READER, *map(str, args), display=display).splitlines()
+
+
+def started(display, program, *args):
+    """A reader running beside the test, once it says it listens."""
+    listener = subprocess.Popen([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], program,
+                                 *map(str, args)], env=display.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, start_new_session=True)
+    assert listener.stdout.readline().decode().strip() == "listening"
+    return listener
+
+
+def finished(listener):
+    try:
+        out, err = listener.communicate(timeout=120)
+    finally:
+        if listener.poll() is None:
+            os.killpg(listener.pid, 9)
+            listener.wait(timeout=30)
+    assert listener.returncode == 0, err.decode(errors="replace")
+    return out.decode().splitlines()
 
 
 def parse_tree(lines):
@@ -126,6 +152,83 @@ class A11yTest(w.WineDesktopTest):
             steps = ["combo", "foreground=toy", "focus=2", "tab", "focus=3", "enter", "ended"]
             self.assertEqual(reader(self.display, "keys", *steps), steps)
             self.assertEqual(program.wait_exit(), 0)
+
+    def test_the_pressed_look_is_a_state_change_and_the_pressed_state(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            listener = started(self.display, READER, "watch-states", 8)
+            try:
+                x, y = program.screen_point(h.CLOSE[0] + 8, h.CLOSE[1] + 8)
+                self.display.xdotool("mousemove", x, y, "mousedown", 1)
+                h.poll(lambda: int(reader(self.display, "state", 3)[0].split()[2], 16) & STATE_PRESSED,
+                       h.ACTION_TIMEOUT, 0.1, "the close button read as pressed")
+                # Let go away from the button: its look goes, and the toy stays.
+                self.display.xdotool("mousemove", x - 200, y + 200, "mouseup", 1)
+                h.poll(lambda: not int(reader(self.display, "state", 3)[0].split()[2], 16) & STATE_PRESSED,
+                       h.ACTION_TIMEOUT, 0.1, "the close button read as no longer pressed")
+            finally:
+                heard = finished(listener)
+            changes = [int(line.split()[2], 16) & STATE_PRESSED for line in heard if line.startswith("statechange 3 ")]
+            self.assertEqual(changes[:2], [STATE_PRESSED, 0], heard)
+            self.assertFalse([line for line in heard if line.startswith("statechange 2 ")], heard)
+            self.assertTrue(program.alive())
+
+    def test_a_hidden_window_reads_as_invisible(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            lines = reader(self.display, "hidden")
+            self.assertEqual(len(lines), 4, lines)
+            for line in lines:
+                self.assertTrue(int(line.split()[2], 16) & STATE_INVISIBLE, line)
+            program.wait_window()
+
+    def test_navigation_stays_among_the_three_children(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            found = [tuple(line.split()) for line in reader(self.display, "navigate")]
+            expected = [("first", 0, S_OK, 1), ("last", 0, S_OK, 3), ("next", 1, S_OK, 2), ("next", 2, S_OK, 3),
+                        ("next", 3, S_FALSE, -1), ("previous", 1, S_FALSE, -1), ("previous", 3, S_OK, 2)]
+            self.assertEqual([(d, int(f), int(r, 16), int(t)) for d, f, r, t in found], expected)
+
+    def test_a_reader_keeping_its_object_past_the_toys_end_gets_failures(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            # Neither process crashes: the reader ends normally, the toy with status 0.
+            self.assertEqual(reader(self.display, "outlive"), ["pressed", "ended answered-after=0 last=failed"])
+            self.assertEqual(program.wait_exit(), 0)
+
+
+class UiaTest(w.WineDesktopTest):
+    def uia(self, *args):
+        return w.wine(UIA_READER, *map(str, args), display=self.display).splitlines()
+
+    def test_the_tree_through_ui_automation(self):
+        with self.display.start(files=FILES) as program:
+            program.wait_window()
+            lines = self.uia("tree")
+            self.assertEqual(len(lines), 4, lines)
+            parsed = []
+            for line in lines:
+                head, name = line.split(" name=", 1)
+                fields = dict(part.split("=", 1) for part in head.split()[1:])
+                parsed.append((head.split()[0], fields["id"], fields["live"], name))
+            self.assertEqual(parsed[0], ("Window", "window", "off", h.TITLE))
+            self.assertEqual(parsed[1][:3], ("Text", "headline", "polite"))
+            self.assertIn(parsed[1][3], ("", HEADLINE))
+            self.assertEqual(parsed[2:], [("Button", "launch", "off", "Launch"), ("Button", "close", "off", "Close")])
+            self.assertTrue(all(line.startswith("  ") for line in lines[1:]), lines)
+
+    def test_each_new_headline_raises_one_live_region_change(self):
+        # Wine 8 delivers no UI Automation event to a client; its trace shows each one the toy raises.
+        with self.display.start(files=FILES, env={"WINEDEBUG": "fixme+uiautomation"}) as program:
+            program.wait_window()
+            heard = reader(self.display, "listen", 2)
+            raised = [line for line in program.stderr().splitlines() if "UiaRaiseAutomationEvent" in line]
+            lives = [line for line in raised if f", {LIVE_REGION_CHANGED})" in line]
+            self.assertEqual(len([line for line in heard if line.startswith("live ")]), 2, heard)
+            # The MSAA reader heard its two as they were raised: each had its UI Automation twin, and no more.
+            self.assertIn(len(lives), (2, 3), raised)
+            self.assertLessEqual(len(raised), len(lives) + 1, raised)
 
 
 if __name__ == "__main__":
