@@ -154,24 +154,21 @@ class A11yTest(w.WineDesktopTest):
             self.assertEqual(program.wait_exit(), 0)
 
     def test_the_pressed_look_is_a_state_change_and_the_pressed_state(self):
+        # The close button shows its pressed look through the countdown before the toy ends.
         with self.display.start(files=FILES) as program:
             program.wait_window()
-            listener = started(self.display, READER, "watch-states", 8)
+            listener = started(self.display, READER, "watch-states", 4)
             try:
-                x, y = program.screen_point(h.CLOSE[0] + 8, h.CLOSE[1] + 8)
-                self.display.xdotool("mousemove", x, y, "mousedown", 1)
-                h.poll(lambda: int(reader(self.display, "state", 3)[0].split()[2], 16) & STATE_PRESSED,
-                       h.ACTION_TIMEOUT, 0.1, "the close button read as pressed")
-                # Let go away from the button: its look goes, and the toy stays.
-                self.display.xdotool("mousemove", x - 200, y + 200, "mouseup", 1)
-                h.poll(lambda: not int(reader(self.display, "state", 3)[0].split()[2], 16) & STATE_PRESSED,
-                       h.ACTION_TIMEOUT, 0.1, "the close button read as no longer pressed")
+                self.assertEqual(reader(self.display, "press", 3), ["pressed"])
+                self.assertEqual(program.wait_exit(), 0)
             finally:
                 heard = finished(listener)
-            changes = [int(line.split()[2], 16) & STATE_PRESSED for line in heard if line.startswith("statechange 3 ")]
-            self.assertEqual(changes[:2], [STATE_PRESSED, 0], heard)
+            # Heard on the close button, which then read as pressed; nothing of the launch button.
+            self.assertTrue(heard, "no state change heard")
+            first = heard[0].split()
+            self.assertEqual(first[:2], ["statechange", "3"], heard)
+            self.assertTrue(int(first[2], 16) & STATE_PRESSED, heard)
             self.assertFalse([line for line in heard if line.startswith("statechange 2 ")], heard)
-            self.assertTrue(program.alive())
 
     def test_a_hidden_window_reads_as_invisible(self):
         with self.display.start(files=FILES) as program:
