@@ -262,8 +262,8 @@ int watch_states(int seconds)
         return fail("no toy window");
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    HWINEVENTHOOK const hook = SetWinEventHook(EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr,
-        state_changed, process, 0, WINEVENT_OUTOFCONTEXT);
+    HWINEVENTHOOK const hook = SetWinEventHook(
+        EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr, state_changed, process, 0, WINEVENT_OUTOFCONTEXT);
     if (hook == nullptr)
         return fail("SetWinEventHook failed");
     say("listening");
@@ -568,7 +568,8 @@ int wmain(int argc, wchar_t** argv)
     else if (command == L"outlive")
         status = outlive();
     else
-        fail("usage: a11y_reader tree | listen COUNT | press ID | keys STEP... | screen-reader on|off | topmost | state ID "
+        fail("usage: a11y_reader tree | listen COUNT | press ID | keys STEP... | screen-reader on|off | topmost | "
+             "state ID "
              "| watch-states SECONDS | navigate | hidden | outlive");
     CoUninitialize();
     return status;

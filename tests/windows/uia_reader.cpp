@@ -28,7 +28,12 @@ using PatternObject = struct PatternHandle*;
 using EventHandle = struct EventHandleTag*;
 
 // From Microsoft's documentation of uiautomationcoreapi.h, which mingw-w64 10 cannot compile in C++.
-enum TreeScope { TreeScope_Element = 0x1, TreeScope_Children = 0x2, TreeScope_Descendants = 0x4, TreeScope_Subtree = 0x7 };
+enum TreeScope {
+    TreeScope_Element = 0x1,
+    TreeScope_Children = 0x2,
+    TreeScope_Descendants = 0x4,
+    TreeScope_Subtree = 0x7
+};
 enum ConditionType { ConditionType_True = 0 };
 struct UiaCondition {
     ConditionType type;
@@ -59,8 +64,8 @@ struct Client {
     HRESULT(WINAPI* get_pattern_provider)(Node, PATTERNID, PatternObject*) = nullptr;
     HRESULT(WINAPI* invoke)(PatternObject) = nullptr;
     BOOL(WINAPI* pattern_release)(PatternObject) = nullptr;
-    HRESULT(WINAPI* add_event)(Node, EVENTID, EventCallback*, TreeScope, PROPERTYID*, int, UiaCacheRequest*,
-        EventHandle*) = nullptr;
+    HRESULT(WINAPI* add_event)
+    (Node, EVENTID, EventCallback*, TreeScope, PROPERTYID*, int, UiaCacheRequest*, EventHandle*) = nullptr;
     HRESULT(WINAPI* remove_event)(EventHandle) = nullptr;
 };
 
@@ -208,12 +213,14 @@ void print(Node node, char const* indent)
     std::string const box = text_of(node, uia::bounding_rectangle_property);
     std::string const live = text_of(node, uia::live_setting_property);
     std::string const status = text_of(node, uia::item_status_property);
-    say(std::string(indent) + type_name(text_of(node, uia::control_type_property)) + " id="
-        + text_of(node, uia::automation_id_property) + " box=" + (box.empty() ? "-" : box)
-        + " live=" + (live == "1" ? "polite" : live == "2" ? "assertive" : "off")
-        + " focus=" + text_of(node, uia::has_keyboard_focus_property) + " invoke="
-        + text_of(node, uia::is_invoke_pattern_available_property) + (status.empty() ? "" : " status=" + status)
-        + " name=" + text_of(node, uia::name_property));
+    say(std::string(indent) + type_name(text_of(node, uia::control_type_property))
+        + " id=" + text_of(node, uia::automation_id_property) + " box=" + (box.empty() ? "-" : box) + " live="
+        + (live == "1"        ? "polite"
+                : live == "2" ? "assertive"
+                              : "off")
+        + " focus=" + text_of(node, uia::has_keyboard_focus_property)
+        + " invoke=" + text_of(node, uia::is_invoke_pattern_available_property)
+        + (status.empty() ? "" : " status=" + status) + " name=" + text_of(node, uia::name_property));
 }
 
 // What lies at a point of the screen (physical pixels), by its automation id.
@@ -284,8 +291,8 @@ int listen(int seconds)
         return fail("no toy window");
     UiaCacheRequest with_name { &every, TreeScope_Element, nullptr, 0, nullptr, 0, 1 };
     EventHandle handle = nullptr;
-    HRESULT const result = client().add_event(window, uia::live_region_changed_event, &heard, TreeScope_Subtree,
-        nullptr, 0, &with_name, &handle);
+    HRESULT const result = client().add_event(
+        window, uia::live_region_changed_event, &heard, TreeScope_Subtree, nullptr, 0, &with_name, &handle);
     if (FAILED(result))
         return fail("UiaAddEvent failed", result);
     say("listening");
@@ -353,9 +360,10 @@ int probe()
     report("UiaNodeFromHandle", client().node_from_handle != nullptr, result, "");
     if (node == nullptr)
         return 0;
-    for (auto const& [property, label] : { std::pair { uia::control_type_property, "ControlType" },
-             std::pair { uia::name_property, "Name" }, std::pair { uia::bounding_rectangle_property, "BoundingRectangle" },
-             std::pair { uia::native_window_handle_property, "NativeWindowHandle" } }) {
+    for (auto const& [property, label] :
+        { std::pair { uia::control_type_property, "ControlType" }, std::pair { uia::name_property, "Name" },
+            std::pair { uia::bounding_rectangle_property, "BoundingRectangle" },
+            std::pair { uia::native_window_handle_property, "NativeWindowHandle" } }) {
         std::string const read = text_of(node, property, &result);
         report((std::string("UiaGetPropertyValue.") + label).c_str(), true, result, read);
     }
