@@ -223,9 +223,10 @@ class UiaTest(w.WineDesktopTest):
             raised = [line for line in program.stderr().splitlines() if "UiaRaiseAutomationEvent" in line]
             lives = [line for line in raised if f", {LIVE_REGION_CHANGED})" in line]
             self.assertEqual(len([line for line in heard if line.startswith("live ")]), 2, heard)
-            # The MSAA reader heard its two as they were raised: each had its UI Automation twin, and no more.
+            # The MSAA reader heard its two as they were raised: each had its UI Automation twin
+            # (a third headline may have come meanwhile), and nothing else was raised: none per scroll step.
             self.assertIn(len(lives), (2, 3), raised)
-            self.assertLessEqual(len(raised), len(lives) + 1, raised)
+            self.assertEqual(len(raised), len(lives), raised)
 
 
 if __name__ == "__main__":
