@@ -195,6 +195,13 @@ class A11yTest(w.WineDesktopTest):
             self.assertEqual(program.wait_exit(), 0)
 
 
+    def test_in_the_toys_own_process_every_method_says_the_object_is_gone_once_the_window_went(self):
+        # The toy's process ends right after its window, so no reader can call in between: the
+        # accessible objects are checked in a process of their own, on this display.
+        out = w.wine(os.environ["MOFUNEWS_ACCESSIBLE_TEST"], display=self.display, check=False)
+        self.assertIn("[  PASSED  ] 2 tests.", out, out)
+
+
 class UiaTest(w.WineDesktopTest):
     def uia(self, *args):
         return w.wine(UIA_READER, *map(str, args), display=self.display).splitlines()
