@@ -6,6 +6,7 @@
 // UI Automation root is no longer handed out for the window.
 #include "app/win32/accessible.h"
 #include "app/win32/uia_api.h"
+#include "app/win32/wide.h"
 #include "tests/unit/rig.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,42 @@ TEST_F(AccessibleWindow, TheClientObjectIsHandedOutOnlyWhileTheWindowLives)
     LONG count = 0;
     EXPECT_NE(object->get_accChildCount(&count), CO_E_OBJNOTCONNECTED);
     object->Release();
+}
+
+// UI Automation in the window's own process, as far as this system's client functions go.
+TEST_F(AccessibleWindow, TheUiAutomationRootIsTheWindowUntilItWent)
+{
+    using Node = struct NodeHandle*;
+    HMODULE const core = LoadLibraryExW(L"UIAutomationCore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_NE(core, nullptr);
+    auto const node_from_handle = reinterpret_cast<HRESULT(WINAPI*)(HWND, Node*)>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeFromHandle")));
+    auto const get_property = reinterpret_cast<HRESULT(WINAPI*)(Node, PROPERTYID, VARIANT*)>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaGetPropertyValue")));
+    auto const release = reinterpret_cast<BOOL(WINAPI*)(Node)>(
+        reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeRelease")));
+    ASSERT_TRUE(node_from_handle != nullptr && get_property != nullptr && release != nullptr);
+    auto const read = [&](PROPERTYID property) {
+        Node node = nullptr;
+        std::string text = "no node";
+        if (SUCCEEDED(node_from_handle(window, &node))) {
+            VARIANT value;
+            VariantInit(&value);
+            HRESULT const result = get_property(node, property, &value);
+            text = FAILED(result) ? "failed"
+                : value.vt == VT_BSTR ? std::to_string(SysStringLen(value.bstrVal)) + ":" + win32::utf8(value.bstrVal)
+                : value.vt == VT_I4   ? std::to_string(value.lVal)
+                                      : "vt " + std::to_string(value.vt);
+            VariantClear(&value);
+            release(node);
+        }
+        return text;
+    };
+    EXPECT_EQ(read(win32::uia::control_type_property), std::to_string(win32::uia::window_control));
+    EXPECT_EQ(read(win32::uia::automation_id_property), "6:window");
+    accessibility->withdraw(window);
+    // The window's own host provider answers now, and it has no automation id of the toy's.
+    EXPECT_NE(read(win32::uia::automation_id_property), "6:window");
 }
 
 }

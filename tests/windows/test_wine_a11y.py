@@ -21,6 +21,7 @@ ROLE_CLIENT, ROLE_STATICTEXT, ROLE_PUSHBUTTON = 0x0A, 0x29, 0x2B
 STATE_PRESSED, STATE_INVISIBLE = 0x8, 0x8000
 S_OK, S_FALSE = 0, 1
 LIVE_REGION_CHANGED = 20024
+ITEM_STATUS = 30026
 
 
 def reader(display, *args):
@@ -155,7 +156,7 @@ class A11yTest(w.WineDesktopTest):
 
     def test_the_pressed_look_is_a_state_change_and_the_pressed_state(self):
         # The close button shows its pressed look through the countdown before the toy ends.
-        with self.display.start(files=FILES) as program:
+        with self.display.start(files=FILES, env={"WINEDEBUG": "fixme+uiautomation"}) as program:
             program.wait_window()
             listener = started(self.display, READER, "watch-states", 4)
             try:
@@ -169,6 +170,10 @@ class A11yTest(w.WineDesktopTest):
             self.assertEqual(first[:2], ["statechange", "3"], heard)
             self.assertTrue(int(first[2], 16) & STATE_PRESSED, heard)
             self.assertFalse([line for line in heard if line.startswith("statechange 2 ")], heard)
+            # Its UI Automation twin: the item status changed (Wine 8 traces what it cannot deliver).
+            changed = [line for line in program.stderr().splitlines()
+                       if "UiaRaiseAutomationPropertyChangedEvent" in line and f", {ITEM_STATUS}," in line]
+            self.assertEqual(len(changed), 1, program.stderr())
 
     def test_a_hidden_window_reads_as_invisible(self):
         with self.display.start(files=FILES) as program:
@@ -197,9 +202,11 @@ class A11yTest(w.WineDesktopTest):
 
     def test_in_the_toys_own_process_every_method_says_the_object_is_gone_once_the_window_went(self):
         # The toy's process ends right after its window, so no reader can call in between: the
-        # accessible objects are checked in a process of their own, on this display.
+        # accessible objects are checked in a process of their own, on this display, through MSAA and
+        # through UI Automation's client functions in that same process.
         out = w.wine(os.environ["MOFUNEWS_ACCESSIBLE_TEST"], display=self.display, check=False)
-        self.assertIn("[  PASSED  ] 2 tests.", out, out)
+        self.assertRegex(out, r"\[  PASSED  \] \d+ tests\.")
+        self.assertNotIn("FAILED", out)
 
 
 class UiaTest(w.WineDesktopTest):
