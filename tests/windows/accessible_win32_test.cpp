@@ -167,9 +167,8 @@ protected:
     IAccessible* client_object()
     {
         IAccessible* object = nullptr;
-        EXPECT_TRUE(SUCCEEDED(
-            AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                reinterpret_cast<void**>(&object))));
+        EXPECT_TRUE(SUCCEEDED(AccessibleObjectFromWindow(
+            window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&object))));
         return object;
     }
 
@@ -217,8 +216,8 @@ TEST_F(AccessibleWindow, TheUiAutomationRootIsTheWindowUntilItWent)
         reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeFromHandle")));
     auto const get_property = reinterpret_cast<HRESULT(WINAPI*)(Node, PROPERTYID, VARIANT*)>(
         reinterpret_cast<void*>(GetProcAddress(core, "UiaGetPropertyValue")));
-    auto const release = reinterpret_cast<BOOL(WINAPI*)(Node)>(
-        reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeRelease")));
+    auto const release
+        = reinterpret_cast<BOOL(WINAPI*)(Node)>(reinterpret_cast<void*>(GetProcAddress(core, "UiaNodeRelease")));
     ASSERT_TRUE(node_from_handle != nullptr && get_property != nullptr && release != nullptr);
     auto const read = [&](PROPERTYID property) {
         Node node = nullptr;
@@ -227,7 +226,7 @@ TEST_F(AccessibleWindow, TheUiAutomationRootIsTheWindowUntilItWent)
             VARIANT value;
             VariantInit(&value);
             HRESULT const result = get_property(node, property, &value);
-            text = FAILED(result) ? "failed"
+            text = FAILED(result)     ? "failed"
                 : value.vt == VT_BSTR ? std::to_string(SysStringLen(value.bstrVal)) + ":" + win32::utf8(value.bstrVal)
                 : value.vt == VT_I4   ? std::to_string(value.lVal)
                                       : "vt " + std::to_string(value.vt);

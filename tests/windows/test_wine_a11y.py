@@ -20,7 +20,7 @@ UIA_READER = os.environ.get("MOFUNEWS_UIA_READER", "")
 ROLE_CLIENT, ROLE_STATICTEXT, ROLE_PUSHBUTTON = 0x0A, 0x29, 0x2B
 STATE_PRESSED, STATE_INVISIBLE = 0x8, 0x8000
 S_OK, S_FALSE = 0, 1
-LIVE_REGION_CHANGED = 20024
+LIVE_REGION_CHANGED, FOCUS_CHANGED = 20024, 20005
 ITEM_STATUS = 30026
 
 
@@ -132,9 +132,13 @@ class A11yTest(w.WineDesktopTest):
     def test_the_keyboard_reaches_the_buttons_and_gives_the_focus_back(self):
         steps = ["combo", "foreground=toy", "focus=2", "tab", "focus=3", "shift-tab", "focus=2", "right", "focus=3",
                  "left", "focus=2", "esc", "foreground=reader"]
-        with self.display.start(files=FILES) as program:
+        with self.display.start(files=FILES, env={"WINEDEBUG": "fixme+uiautomation"}) as program:
             program.wait_window()
             self.assertEqual(reader(self.display, "keys", *steps), steps)
+            # Each focus the MSAA reader found was raised to UI Automation as well, once.
+            focus_events = [line for line in program.stderr().splitlines()
+                            if "UiaRaiseAutomationEvent" in line and f", {FOCUS_CHANGED})" in line]
+            self.assertEqual(len(focus_events), len([s for s in steps if s.startswith("focus=")]), program.stderr())
             self.assertTrue(program.alive(), "a key ended the toy")
             # Wine hands an activated popup to the window manager: the drag must still carry it.
             before = program.geometry().position
