@@ -9,6 +9,8 @@
 //   uia_reader hit X Y       the element at that point of the screen, in physical pixels
 //   uia_reader probe         each call this reader makes, with what the system answered
 // It uses UIAutomationCore.dll's own functions, bound at run time from the system folder.
+// Under Wine 8 only tree and probe work: UiaAddEvent answers E_NOTIMPL, and UiaNodeFromPoint and
+// UiaGetPatternProvider are unimplemented, so hit and invoke abort the reader there.
 #include "app/win32/uia_api.h"
 
 #include <windows.h>
