@@ -16,6 +16,15 @@ constexpr bool indexed_by_item()
 }
 static_assert(indexed_by_item(), "the accessible table must list the items in their enum order");
 
+constexpr bool buttons_are_pictures()
+{
+    for (Entry const& entry : items)
+        if ((entry.role == Role::push_button) != entry.picture.has_value())
+            return false;
+    return true;
+}
+static_assert(buttons_are_pictures(), "each button, and nothing else, is shown by a picture");
+
 constexpr bool holds(geometry::Rect const& rect, float x, float y)
 {
     return x >= static_cast<float>(rect.left) && x < static_cast<float>(rect.right())
@@ -31,8 +40,6 @@ Picture picture_under(Item item, Back const& back)
     return geometry::picture_at([&](Picture picture) { return back.shown(picture); },
         [&](geometry::Rect const& rect) { return holds(rect, x, y); });
 }
-
-Picture button_picture(Item item) { return item == Item::launch ? Picture::launch_button : Picture::close_button; }
 
 }
 
@@ -74,7 +81,13 @@ Item item_at(float x, float y)
 
 bool covered(Item item, Back const& back)
 {
-    return entry(item).role == Role::push_button && picture_under(item, back) != button_picture(item);
+    return entry(item).picture.has_value() && picture_under(item, back) != *entry(item).picture;
+}
+
+std::string pressed_status()
+{
+    // TRANSLATORS: a screen reader says this of a picture button that shows its pressed look.
+    return message("pressed");
 }
 
 void press(Item item, Back& back)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace mofu {
@@ -26,19 +27,22 @@ struct Entry {
     char const* name;
     char const* description;
     char const* action; // the one default action, null for none
+    // The picture control that shows the item, for the adapters' widgets and focus frame;
+    // none for the window and the headline, which are no picture.
+    std::optional<Picture> picture;
     geometry::Rect place; // twips from the window's corner
 };
 
 // The window first, then its children in reading order.
 inline constexpr std::array<Entry, 4> items { {
     { Item::window, Role::window, nullptr, message_key("nonsense news headlines read out by a cat"), nullptr,
-        geometry::window },
+        std::nullopt, geometry::window },
     // Only the part of the row that shows: the rest lies behind the panel and the end cap.
-    { Item::headline, Role::static_text, nullptr, nullptr, nullptr, geometry::shown_row },
+    { Item::headline, Role::static_text, nullptr, nullptr, nullptr, std::nullopt, geometry::shown_row },
     { Item::launch, Role::push_button, message_key("Launch"), message_key("starts {1} and closes the ticker"),
-        message_key("Press"), geometry::picture_rect(Picture::launch_button) },
+        message_key("Press"), Picture::launch_button, geometry::picture_rect(Picture::launch_button) },
     { Item::close, Role::push_button, message_key("Close"), message_key("closes the ticker"), message_key("Press"),
-        geometry::picture_rect(Picture::close_button) },
+        Picture::close_button, geometry::picture_rect(Picture::close_button) },
 } };
 inline constexpr std::size_t child_count = items.size() - 1;
 
@@ -46,6 +50,10 @@ constexpr Entry const& entry(Item item) { return items.at(static_cast<std::size_
 // The child at `index` in reading order, from 0.
 constexpr Item child(std::size_t index) { return items.at(index + 1).item; }
 constexpr std::size_t child_index(Item item) { return static_cast<std::size_t>(item) - 1; }
+
+// The picture that shows a button. Asked of an item that is no picture it throws
+// (std::bad_optional_access): a caller's mistake, never some other picture.
+constexpr Picture picture(Item item) { return entry(item).picture.value(); }
 
 // In the user's language; `window_title` is the window's own title.
 std::string name(Item item, Back const& back, std::string const& window_title);
@@ -58,6 +66,8 @@ Item item_at(float x, float y);
 
 // A button whose place a picture covers (its pressed look): a press there clicks that picture.
 bool covered(Item item, Back const& back);
+// How a reader names that state, where its platform has no state of its own for it.
+std::string pressed_status();
 
 // A press through the tree: a click of the left button at the middle of the item's place,
 // landing on the frontmost shown picture there by the same stacking rule as the mouse.

@@ -34,11 +34,10 @@ QWidget* widget_of(BackWindow& window, accessible::Item item)
     case accessible::Item::headline:
         return window.label();
     case accessible::Item::launch:
-        return window.control(Picture::launch_button);
     case accessible::Item::close:
-        return window.control(Picture::close_button);
+        break;
     }
-    return nullptr;
+    return window.control(accessible::picture(item));
 }
 
 // One item of the logic's accessible model, on the widget that shows it: what it is called,

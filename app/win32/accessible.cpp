@@ -4,6 +4,8 @@
 #include "app/geometry.h"
 #include "app/keyboard_mode.h"
 #include "app/win32/artwork.h"
+#include "app/win32/uia_api.h"
+#include "app/win32/uia_provider.h"
 #include "app/win32/wide.h"
 
 #include <oleacc.h>
@@ -100,7 +102,9 @@ LONG role_of(accessible::Role role)
     return ROLE_SYSTEM_CLIENT;
 }
 
-std::string window_title(HWND window)
+}
+
+std::string title_of(HWND window)
 {
     int const length = GetWindowTextLengthW(window);
     std::wstring title(static_cast<std::size_t>(length) + 1, L'\0');
@@ -108,9 +112,38 @@ std::string window_title(HWND window)
     return utf8(title);
 }
 
+RECT screen_place(AccessibleHost const& host, HWND window, accessible::Item item)
+{
+    RECT place = device_rect(accessible::entry(item).place, host.dpi() / 96.0);
+    POINT corner { 0, 0 };
+    ClientToScreen(window, &corner);
+    OffsetRect(&place, corner.x, corner.y);
+    return place;
+}
+
+std::optional<accessible::Item> item_at_screen(AccessibleHost const& host, HWND window, POINT at)
+{
+    ScreenToClient(window, &at);
+    RECT client {};
+    GetClientRect(window, &client);
+    if (PtInRect(&client, at) == FALSE)
+        return std::nullopt;
+    // The middle of the device pixel, in twips of the window's own scale.
+    double const twips_per_device_pixel = 1440.0 / host.dpi();
+    return accessible::item_at(static_cast<float>((at.x + 0.5) * twips_per_device_pixel),
+        static_cast<float>((at.y + 0.5) * twips_per_device_pixel));
+}
+
+bool keyboard_on(AccessibleHost const& host, HWND window, accessible::Item item)
+{
+    auto const focus = host.focus();
+    if (item == accessible::Item::window)
+        return GetFocus() == window && !focus;
+    return focus == item;
 }
 
 // The client area and its three simple children (child ids, not objects of their own).
+// Once the window is gone every method says so, before it looks at its arguments.
 class WindowAccessible final : public IAccessible {
 public:
     explicit WindowAccessible(AccessibleHost const& host)
@@ -149,13 +182,16 @@ public:
         if (count == nullptr)
             return E_POINTER;
         *count = 0;
-        return S_OK;
+        return connected() ? S_OK : CO_E_OBJNOTCONNECTED;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return gone_or(E_NOTIMPL); }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return gone_or(E_NOTIMPL);
+    }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
-        return E_NOTIMPL;
+        return gone_or(E_NOTIMPL);
     }
 
     // IAccessible
@@ -174,6 +210,9 @@ public:
     {
         if (count == nullptr)
             return E_POINTER;
+        *count = 0;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         *count = static_cast<LONG>(accessible::child_count);
         return S_OK;
     }
@@ -182,27 +221,37 @@ public:
         if (out == nullptr)
             return E_POINTER;
         *out = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         // The children are simple elements: the reader asks this object about them.
         return item_of(child) ? S_FALSE : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override
     {
-        auto const item = item_of(child);
-        if (!item)
-            return E_INVALIDARG;
+        if (name != nullptr)
+            *name = nullptr;
         HWND const window = live_window();
         if (window == nullptr)
             return CO_E_OBJNOTCONNECTED;
-        return give_text(accessible::name(*item, m_host->back(), window_title(window)), name);
+        auto const item = item_of(child);
+        if (!item)
+            return E_INVALIDARG;
+        return give_text(accessible::name(*item, m_host->back(), title_of(window)), name);
     }
     HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override
     {
         if (value != nullptr)
             *value = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         return item_of(child) ? DISP_E_MEMBERNOTFOUND : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
+        if (description != nullptr)
+            *description = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         auto const item = item_of(child);
         if (!item)
             return E_INVALIDARG;
@@ -210,38 +259,40 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
+        if (role == nullptr)
+            return E_POINTER;
+        role->vt = VT_EMPTY;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         auto const item = item_of(child);
         if (!item)
             return E_INVALIDARG;
-        if (role == nullptr)
-            return E_POINTER;
         set_child(role, role_of(accessible::entry(*item).role));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override
     {
-        auto const item = item_of(child);
-        if (!item)
-            return E_INVALIDARG;
         if (state == nullptr)
             return E_POINTER;
+        state->vt = VT_EMPTY;
         HWND const window = live_window();
         if (window == nullptr)
             return CO_E_OBJNOTCONNECTED;
+        auto const item = item_of(child);
+        if (!item)
+            return E_INVALIDARG;
         LONG flags = 0;
-        auto const focus = m_host->focus();
         switch (accessible::entry(*item).role) {
         case accessible::Role::window:
-            flags = STATE_SYSTEM_FOCUSABLE | (GetFocus() == window && !focus ? STATE_SYSTEM_FOCUSED : 0);
+        case accessible::Role::push_button:
+            flags = STATE_SYSTEM_FOCUSABLE | (keyboard_on(*m_host, window, *item) ? STATE_SYSTEM_FOCUSED : 0);
             break;
         case accessible::Role::static_text:
             flags = STATE_SYSTEM_READONLY;
             break;
-        case accessible::Role::push_button:
-            flags = STATE_SYSTEM_FOCUSABLE | (focus == item ? STATE_SYSTEM_FOCUSED : 0)
-                | (accessible::covered(*item, m_host->back()) ? STATE_SYSTEM_PRESSED : 0);
-            break;
         }
+        if (accessible::covered(*item, m_host->back()))
+            flags |= STATE_SYSTEM_PRESSED;
         if (IsWindowVisible(window) == FALSE)
             flags |= STATE_SYSTEM_INVISIBLE;
         set_child(state, flags);
@@ -251,6 +302,8 @@ public:
     {
         if (help != nullptr)
             *help = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         return item_of(child) ? S_FALSE : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT child, LONG* topic) override
@@ -259,10 +312,16 @@ public:
             *file = nullptr;
         if (topic != nullptr)
             *topic = 0;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         return item_of(child) ? S_FALSE : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) override
     {
+        if (shortcut != nullptr)
+            *shortcut = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         auto const item = item_of(child);
         if (!item)
             return E_INVALIDARG;
@@ -292,10 +351,14 @@ public:
         if (selected == nullptr)
             return E_POINTER;
         selected->vt = VT_EMPTY;
-        return S_FALSE;
+        return gone_or(S_FALSE);
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override
     {
+        if (action != nullptr)
+            *action = nullptr;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         auto const item = item_of(child);
         if (!item)
             return E_INVALIDARG;
@@ -303,36 +366,38 @@ public:
     }
     HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT child) override
     {
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
         return item_of(child) ? DISP_E_MEMBERNOTFOUND : E_INVALIDARG;
     }
     HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override
     {
-        auto const item = item_of(child);
-        if (!item)
-            return E_INVALIDARG;
         if (left == nullptr || top == nullptr || width == nullptr || height == nullptr)
             return E_POINTER;
+        *left = *top = *width = *height = 0;
         HWND const window = live_window();
         if (window == nullptr)
             return CO_E_OBJNOTCONNECTED;
-        // Device pixels of the window's own scale, the same rounding its painting uses.
-        RECT const place = device_rect(accessible::entry(*item).place, m_host->dpi() / 96.0);
-        POINT corner { place.left, place.top };
-        ClientToScreen(window, &corner);
-        *left = corner.x;
-        *top = corner.y;
+        auto const item = item_of(child);
+        if (!item)
+            return E_INVALIDARG;
+        RECT const place = screen_place(*m_host, window, *item);
+        *left = place.left;
+        *top = place.top;
         *width = place.right - place.left;
         *height = place.bottom - place.top;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override
     {
-        auto const from = item_of(start);
-        if (!from)
-            return E_INVALIDARG;
         if (end == nullptr)
             return E_POINTER;
         end->vt = VT_EMPTY;
+        if (!connected())
+            return CO_E_OBJNOTCONNECTED;
+        auto const from = item_of(start);
+        if (!from)
+            return E_INVALIDARG;
         LONG const id = child_id(*from);
         auto const last = static_cast<LONG>(accessible::child_count);
         LONG to = -1;
@@ -357,38 +422,34 @@ public:
         HWND const window = live_window();
         if (window == nullptr)
             return CO_E_OBJNOTCONNECTED;
-        POINT at { x, y };
-        ScreenToClient(window, &at);
-        RECT client {};
-        GetClientRect(window, &client);
-        if (PtInRect(&client, at) == FALSE)
+        auto const item = item_at_screen(*m_host, window, POINT { x, y });
+        if (!item)
             return S_FALSE;
-        double const twips_per_device_pixel = 1440.0 / m_host->dpi();
-        accessible::Item const item = accessible::item_at(static_cast<float>((at.x + 0.5) * twips_per_device_pixel),
-            static_cast<float>((at.y + 0.5) * twips_per_device_pixel));
-        set_child(found, child_id(item));
+        set_child(found, child_id(*item));
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override
     {
+        if (live_window() == nullptr)
+            return CO_E_OBJNOTCONNECTED;
         auto const item = item_of(child);
         if (!item)
             return E_INVALIDARG;
-        if (live_window() == nullptr)
-            return CO_E_OBJNOTCONNECTED;
         if (accessible::entry(*item).action == nullptr)
             return DISP_E_MEMBERNOTFOUND;
         AccessibleHost const* const host = m_host;
         host->dispatch([&] { accessible::press(*item, host->back()); });
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return gone_or(E_NOTIMPL); }
+    HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return gone_or(E_NOTIMPL); }
 
 private:
     ~WindowAccessible() = default;
 
     [[nodiscard]] HWND live_window() const { return m_host != nullptr ? m_host->window() : nullptr; }
+    [[nodiscard]] bool connected() const { return live_window() != nullptr; }
+    [[nodiscard]] HRESULT gone_or(HRESULT answer) const { return connected() ? answer : CO_E_OBJNOTCONNECTED; }
 
     LONG m_references = 1;
     AccessibleHost const* m_host;
@@ -398,35 +459,51 @@ Accessibility::Accessibility(AccessibleHost host)
     : m_host(std::move(host))
     , m_object(new WindowAccessible(m_host))
 {
+    if (UiaProvider::available())
+        m_automation = std::make_unique<UiaProvider>(m_host);
 }
 
 Accessibility::~Accessibility()
 {
-    m_object->disconnect();
+    withdraw(m_host.window());
     m_object->Release();
 }
 
 LRESULT Accessibility::get_object(WPARAM wparam, LPARAM lparam)
 {
     HWND const window = m_host.window();
-    if (static_cast<LONG>(lparam) != static_cast<LONG>(OBJID_CLIENT) || window == nullptr || !libraries().loaded())
+    auto const object = static_cast<LONG>(lparam);
+    if (window != nullptr && !m_withdrawn && object == uia::root_object_id && m_automation != nullptr)
+        return m_automation->get_object(window, wparam, lparam);
+    if (object != static_cast<LONG>(OBJID_CLIENT) || window == nullptr || m_withdrawn || !libraries().loaded())
         return DefWindowProcW(window, WM_GETOBJECT, wparam, lparam);
     return libraries().lresult_from_object(IID_IAccessible, wparam, static_cast<IAccessible*>(m_object));
+}
+
+namespace {
+
+IAccPropServices* annotation_services()
+{
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+            reinterpret_cast<void**>(&services))))
+        return nullptr;
+    return services;
+}
+
 }
 
 void Accessibility::headline_renamed()
 {
     HWND const window = m_host.window();
-    if (window == nullptr)
+    if (window == nullptr || m_withdrawn)
         return;
     LONG const headline = child_id(accessible::Item::headline);
     if (!m_live_set) {
-        // Windows' proxy gives Narrator the headline as a polite live region. Wine has no
+        // Windows' proxy gives an MSAA client the headline as a polite live region. Wine has no
         // annotation service (E_NOTIMPL), and a system without one still hears the events.
         m_live_set = true;
-        IAccPropServices* services = nullptr;
-        if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                reinterpret_cast<void**>(&services)))) {
+        if (IAccPropServices* const services = annotation_services()) {
             VARIANT polite {};
             polite.vt = VT_I4;
             polite.lVal = live_polite;
@@ -438,13 +515,53 @@ void Accessibility::headline_renamed()
     // NVDA speaks a name change only of the focused object, a live-region change whatever has the focus.
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, headline);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, window, OBJID_CLIENT, headline);
+    if (m_automation != nullptr)
+        m_automation->headline_renamed();
 }
 
 void Accessibility::focus_moved(accessible::Item item)
 {
     HWND const window = m_host.window();
-    if (window != nullptr)
-        NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, child_id(item));
+    if (window == nullptr || m_withdrawn)
+        return;
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, window, OBJID_CLIENT, child_id(item));
+    if (m_automation != nullptr)
+        m_automation->focus_moved(item);
+}
+
+void Accessibility::follow_looks()
+{
+    HWND const window = m_host.window();
+    if (window == nullptr || m_withdrawn)
+        return;
+    for (std::size_t n = 0; n < accessible::child_count; ++n) {
+        accessible::Item const item = accessible::child(n);
+        bool const pressed = accessible::covered(item, m_host.back());
+        if (pressed == m_pressed_look.at(n))
+            continue;
+        m_pressed_look.at(n) = pressed;
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, child_id(item));
+        if (m_automation != nullptr)
+            m_automation->look_changed(item);
+    }
+}
+
+void Accessibility::withdraw(HWND window)
+{
+    if (m_withdrawn)
+        return;
+    m_withdrawn = true;
+    if (m_automation != nullptr)
+        m_automation->withdraw(window);
+    if (m_live_set && window != nullptr) {
+        if (IAccPropServices* const services = annotation_services()) {
+            MSAAPROPID const live = live_setting_property;
+            services->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT),
+                static_cast<DWORD>(child_id(accessible::Item::headline)), &live, 1);
+            services->Release();
+        }
+    }
+    m_object->disconnect();
 }
 
 void Accessibility::follow_screen_reader()

@@ -515,6 +515,9 @@ LRESULT CALLBACK BackWindow::window_procedure(HWND window, UINT message, WPARAM 
     auto* const self = reinterpret_cast<BackWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self == nullptr || (self->m_window != window && self->m_window != nullptr))
         return DefWindowProcW(window, message, wparam, lparam);
+    // Readers lose the window whatever ends it, before anything else of its end runs.
+    if (message == WM_DESTROY && self->m_accessibility != nullptr)
+        self->m_accessibility->withdraw(window);
     // Unloaded: only the end of the window is still the program's business.
     if (self->m_window == nullptr && message != WM_DESTROY)
         return DefWindowProcW(window, message, wparam, lparam);
@@ -634,6 +637,10 @@ bool BackWindow::accessibility_message(UINT message, WPARAM wparam, LPARAM lpara
     case WM_GETOBJECT:
         answer = m_accessibility->get_object(wparam, lparam);
         return true;
+    case WM_PAINT:
+        // A pressed look about to show, or to go, is a state change for readers; the paint goes on.
+        m_accessibility->follow_looks();
+        return false;
     case WM_SETTINGCHANGE:
         if (wparam == SPI_SETSCREENREADER)
             m_accessibility->follow_screen_reader();

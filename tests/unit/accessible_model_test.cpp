@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string_view>
 
@@ -49,6 +51,9 @@ struct PressCase {
     bool close_pressed;
     std::vector<std::string> actions; // starts, unloads and ends
 };
+
+// A failing case prints as its name and its session, not as raw bytes.
+void PrintTo(PressCase const& c, std::ostream* out) { *out << c.name << " (events \"" << c.events << "\")"; }
 
 class PressThroughTheTree : public ::testing::TestWithParam<PressCase> { };
 
@@ -128,6 +133,12 @@ struct ItemCase {
     char const* action;
 };
 
+void PrintTo(ItemCase const& c, std::ostream* out)
+{
+    *out << c.label << " (item " << static_cast<int>(c.item) << ", "
+         << (c.language == platform::Language::japanese ? "japanese" : "english") << ")";
+}
+
 class AccessibleItems : public ::testing::TestWithParam<ItemCase> { };
 
 // Named in the user's language, and found by a reader's pointer at the middle of its place.
@@ -159,6 +170,31 @@ TEST(AccessibleItems, TheWindowAnswersWhereNoChildLies)
     EXPECT_EQ(accessible::item_at(150, 60), accessible::Item::window);
     EXPECT_EQ(accessible::item_at(300, 300), accessible::Item::window);
     EXPECT_EQ(accessible::item_at(4600, 300), accessible::Item::window);
+}
+
+// The one table the model and both adapters read for a button's picture; an item that is no
+// picture is refused, never mapped to some button.
+TEST(AccessibleItems, EachButtonIsShownByItsOwnPictureAndNothingElseIsAPicture)
+{
+    EXPECT_EQ(accessible::picture(accessible::Item::launch), Picture::launch_button);
+    EXPECT_EQ(accessible::picture(accessible::Item::close), Picture::close_button);
+    EXPECT_THROW(static_cast<void>(accessible::picture(accessible::Item::window)), std::bad_optional_access);
+    EXPECT_THROW(static_cast<void>(accessible::picture(accessible::Item::headline)), std::bad_optional_access);
+}
+
+TEST(AccessibleItems, APressedLookIsReadAsPressedInTheUsersLanguage)
+{
+    Rig rig;
+    rig.set_news({ { text("news") } });
+    rig.start_ticker();
+    EXPECT_FALSE(accessible::covered(accessible::Item::close, *rig.back));
+    accessible::press(accessible::Item::close, *rig.back);
+    // Through the countdown the close button shows its pressed look; the launch button does not.
+    EXPECT_TRUE(accessible::covered(accessible::Item::close, *rig.back));
+    EXPECT_FALSE(accessible::covered(accessible::Item::launch, *rig.back));
+    EXPECT_FALSE(accessible::covered(accessible::Item::headline, *rig.back));
+    InLanguage const japanese(platform::Language::japanese);
+    EXPECT_EQ(accessible::pressed_status(), "押されています");
 }
 
 }

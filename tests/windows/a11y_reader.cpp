@@ -214,6 +214,173 @@ int press(LONG id)
     return 0;
 }
 
+// The state of one child, as a reader reads it now.
+int state(LONG id)
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    IAccessible* const client = client_of(window);
+    if (client == nullptr)
+        return 2;
+    VARIANT flags;
+    VariantInit(&flags);
+    HRESULT const result = client->get_accState(child(id), &flags);
+    client->Release();
+    if (FAILED(result))
+        return fail("get_accState failed", result);
+    char line[64];
+    std::snprintf(line, sizeof line, "state %ld 0x%lx", id, flags.lVal);
+    say(line);
+    return 0;
+}
+
+// Each state change heard for `seconds`, with the state the child has then.
+void CALLBACK state_changed(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG id, DWORD, DWORD)
+{
+    IAccessible* source = nullptr;
+    VARIANT which;
+    VariantInit(&which);
+    LONG flags = -1;
+    if (SUCCEEDED(
+            AccessibleObjectFromEvent(window, static_cast<DWORD>(object), static_cast<DWORD>(id), &source, &which))) {
+        VARIANT got;
+        VariantInit(&got);
+        if (SUCCEEDED(source->get_accState(which, &got)))
+            flags = got.lVal;
+        source->Release();
+    }
+    char line[64];
+    std::snprintf(line, sizeof line, "statechange %ld 0x%lx", id, flags);
+    say(line);
+}
+
+int watch_states(int seconds)
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    HWINEVENTHOOK const hook = SetWinEventHook(
+        EVENT_OBJECT_STATECHANGE, EVENT_OBJECT_STATECHANGE, nullptr, state_changed, process, 0, WINEVENT_OUTOFCONTEXT);
+    if (hook == nullptr)
+        return fail("SetWinEventHook failed");
+    say("listening");
+    DWORD const start = GetTickCount();
+    while (GetTickCount() - start < static_cast<DWORD>(seconds) * 1000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+    UnhookWinEvent(hook);
+    return 0;
+}
+
+// Where accNavigate leads from each child and the window, one line a direction.
+int navigate()
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    IAccessible* const client = client_of(window);
+    if (client == nullptr)
+        return 2;
+    struct Step {
+        char const* name;
+        LONG direction;
+        LONG from;
+    };
+    for (Step const step : { Step { "first", NAVDIR_FIRSTCHILD, 0 }, Step { "last", NAVDIR_LASTCHILD, 0 },
+             Step { "next", NAVDIR_NEXT, 1 }, Step { "next", NAVDIR_NEXT, 2 }, Step { "next", NAVDIR_NEXT, 3 },
+             Step { "previous", NAVDIR_PREVIOUS, 1 }, Step { "previous", NAVDIR_PREVIOUS, 3 } }) {
+        VARIANT end;
+        VariantInit(&end);
+        HRESULT const result = client->accNavigate(step.direction, child(step.from), &end);
+        char line[96];
+        std::snprintf(line, sizeof line, "%s %ld 0x%08lx %ld", step.name, step.from, static_cast<unsigned long>(result),
+            end.vt == VT_I4 ? end.lVal : -1);
+        say(line);
+        VariantClear(&end);
+    }
+    client->Release();
+    return 0;
+}
+
+// The states while the window is hidden from outside, then shown again without activating it.
+int hidden()
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    IAccessible* const client = client_of(window);
+    if (client == nullptr)
+        return 2;
+    ShowWindow(window, SW_HIDE);
+    for (LONG id = 0; id <= 3; ++id) {
+        VARIANT flags;
+        VariantInit(&flags);
+        client->get_accState(child(id), &flags);
+        char line[64];
+        std::snprintf(line, sizeof line, "hidden %ld 0x%lx", id, flags.lVal);
+        say(line);
+    }
+    ShowWindow(window, SW_SHOWNA);
+    client->Release();
+    return 0;
+}
+
+// The client object kept past the toy's end: closed through the tree, then asked again and
+// again until its process is gone. Every answer after the window went must be a failure.
+int outlive()
+{
+    HWND const window = toy();
+    if (window == nullptr)
+        return fail("no toy window");
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    HANDLE const process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+    IAccessible* const client = client_of(window);
+    if (client == nullptr || process == nullptr)
+        return fail("no client object or process");
+    if (HRESULT const result = client->accDoDefaultAction(child(3)); FAILED(result))
+        return fail("accDoDefaultAction failed", result);
+    say("pressed");
+    DWORD const start = GetTickCount();
+    bool gone = false;
+    int answered_after = 0;
+    while (!gone) {
+        if (GetTickCount() - start > deadline_ms)
+            return fail("the toy did not end");
+        bool const window_gone = IsWindow(window) == FALSE;
+        gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        LONG count = 0;
+        VARIANT role;
+        VariantInit(&role);
+        BSTR text = nullptr;
+        VARIANT end;
+        VariantInit(&end);
+        HRESULT const results[] = { client->get_accChildCount(&count), client->get_accRole(child(1), &role),
+            client->get_accDescription(child(2), &text), client->accNavigate(NAVDIR_NEXT, child(1), &end) };
+        SysFreeString(text);
+        if (window_gone)
+            for (HRESULT const result : results)
+                if (SUCCEEDED(result))
+                    ++answered_after;
+        Sleep(10);
+    }
+    // A last call to the dead process's object, which must fail without harm.
+    LONG count = 0;
+    HRESULT const last = client->get_accChildCount(&count);
+    client->Release();
+    CloseHandle(process);
+    char line[96];
+    std::snprintf(line, sizeof line, "ended answered-after=%d last=%s", answered_after, FAILED(last) ? "failed" : "ok");
+    say(line);
+    return 0;
+}
+
 int screen_reader(bool on)
 {
     if (SystemParametersInfoW(SPI_SETSCREENREADER, on ? TRUE : FALSE, nullptr, SPIF_SENDCHANGE) == FALSE)
@@ -390,8 +557,20 @@ int wmain(int argc, wchar_t** argv)
         status = keys(argc - 2, argv + 2);
     else if (command == L"topmost")
         status = topmost();
+    else if (command == L"state" && argc > 2)
+        status = state(std::wcstol(argv[2], nullptr, 10));
+    else if (command == L"watch-states" && argc > 2)
+        status = watch_states(std::wcstol(argv[2], nullptr, 10));
+    else if (command == L"navigate")
+        status = navigate();
+    else if (command == L"hidden")
+        status = hidden();
+    else if (command == L"outlive")
+        status = outlive();
     else
-        fail("usage: a11y_reader tree | listen COUNT | press ID | keys STEP... | screen-reader on|off | topmost");
+        fail("usage: a11y_reader tree | listen COUNT | press ID | keys STEP... | screen-reader on|off | topmost | "
+             "state ID "
+             "| watch-states SECONDS | navigate | hidden | outlive");
     CoUninitialize();
     return status;
 }
