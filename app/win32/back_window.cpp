@@ -180,6 +180,10 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
     m_session_watch = std::make_unique<SessionWatch>(m_window);
+    // Cloaked, the window is drawn nowhere: as good as wholly covered.
+    m_cloak_watch = std::make_unique<CloakWatch>(
+        m_window, [this](bool cloaked) { dispatch([&] { set_unseen(Unseen::covered, cloaked); }); });
+    set_unseen(Unseen::covered, m_cloak_watch->cloaked());
 
     for (auto const& place : geometry::pictures)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
@@ -198,6 +202,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 BackWindow::~BackWindow()
 {
     m_session_watch.reset();
+    m_cloak_watch.reset();
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
