@@ -223,7 +223,7 @@ int BackWindow::run()
             m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
             m_in_tick = false;
-            invalidate_device(m_tick_changes);
+            dispatch([this] { draw_now(m_tick_changes); });
             continue;
         }
         MSG message;
@@ -293,6 +293,21 @@ void BackWindow::invalidate_device(RECT const& rect)
     }
     if (m_window != nullptr && IsRectEmpty(&rect) == FALSE)
         InvalidateRect(m_window, &rect, FALSE);
+}
+
+// On the window's own DC at once, without a paint message: a paint request and its message cost
+// several more trips to the window system each tick, Wine's server under Wine.
+void BackWindow::draw_now(RECT const& rect)
+{
+    if (m_window == nullptr || IsRectEmpty(&rect) != FALSE)
+        return;
+    HDC const target = GetDC(m_window);
+    if (target == nullptr) {
+        invalidate_device(rect);
+        return;
+    }
+    paint(target, rect);
+    ReleaseDC(m_window, target);
 }
 
 Picture BackWindow::control_at(POINT device) const

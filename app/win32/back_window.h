@@ -79,6 +79,8 @@ private:
     [[nodiscard]] RECT text_span() const;
     void invalidate_text(RECT const& before);
     void invalidate_device(RECT const& rect);
+    // `rect` drawn on the window now, from the frame composed for it.
+    void draw_now(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
     // A screen reader's view of the window; true when it answered `message` with `answer`.
