@@ -40,8 +40,8 @@ CloakWatch::CloakWatch(HWND window, std::function<void(bool)> changed, Attribute
     watches.push_back(this);
     // Out of context: the events come to this thread's message loop, no DLL goes into other processes.
     // Every process: the cloak of a window is raised by the shell, not by the window's own process.
-    m_hook = SetWinEventHook(
-        EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED, nullptr, on_event, 0, 0, WINEVENT_OUTOFCONTEXT);
+    m_hook
+        = SetWinEventHook(EVENT_OBJECT_CLOAKED, EVENT_OBJECT_UNCLOAKED, nullptr, on_event, 0, 0, WINEVENT_OUTOFCONTEXT);
     m_cloaked = asked(false);
 }
 

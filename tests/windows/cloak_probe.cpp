@@ -18,8 +18,8 @@ int wmain(int argc, wchar_t** argv)
         return 2;
     }
     if (command == L"cloak" || command == L"uncloak") {
-        NotifyWinEvent(command == L"cloak" ? EVENT_OBJECT_CLOAKED : EVENT_OBJECT_UNCLOAKED, toy, OBJID_WINDOW,
-            CHILDID_SELF);
+        NotifyWinEvent(
+            command == L"cloak" ? EVENT_OBJECT_CLOAKED : EVENT_OBJECT_UNCLOAKED, toy, OBJID_WINDOW, CHILDID_SELF);
         // A message sent to the toy's thread returns once it has handled what came before it.
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(toy, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer);

@@ -70,7 +70,8 @@ protected:
 
 TEST_F(CloakWatchTest, WithoutTheAttributeTheEventsTellEachChangeOnce)
 {
-    CloakWatch const watch(m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
+    CloakWatch const watch(
+        m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
     EXPECT_FALSE(watch.cloaked());
     raise(EVENT_OBJECT_CLOAKED, m_popup.window());
     raise(EVENT_OBJECT_CLOAKED, m_popup.window());
@@ -83,7 +84,8 @@ TEST_F(CloakWatchTest, WithoutTheAttributeTheEventsTellEachChangeOnce)
 TEST_F(CloakWatchTest, AnotherWindowsCloakOrAPartOfTheWindowChangesNothing)
 {
     Popup other;
-    CloakWatch const watch(m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
+    CloakWatch const watch(
+        m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
     raise(EVENT_OBJECT_CLOAKED, other.window());
     raise(EVENT_OBJECT_CLOAKED, m_popup.window(), OBJID_CLIENT);
     EXPECT_FALSE(watch.cloaked());
@@ -113,9 +115,11 @@ TEST_F(CloakWatchTest, DwmsAttributeDecidesWhereItAnswers)
 TEST_F(CloakWatchTest, AWatchEndedHearsNoMore)
 {
     {
-        CloakWatch const watch(m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
+        CloakWatch const watch(
+            m_popup.window(), [&](bool cloaked) { m_changes.push_back(cloaked); }, nullptr);
     }
-    CloakWatch const later(m_popup.window(), [](bool) {}, nullptr);
+    CloakWatch const later(
+        m_popup.window(), [](bool) {}, nullptr);
     raise(EVENT_OBJECT_CLOAKED, m_popup.window());
     EXPECT_TRUE(later.cloaked());
     EXPECT_TRUE(m_changes.empty());
