@@ -218,7 +218,7 @@ int BackWindow::run()
         // The timer first: a flood of mouse moves must not starve the ticks.
         DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
-            // What a tick changes (the text, the face) is drawn again in one request.
+            // What a tick changes (the text, the face) is drawn on the window at once, in one piece.
             m_tick_changes = RECT {};
             m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
