@@ -180,6 +180,10 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
     if (m_timer == nullptr)
         throw Failure(message("cannot make the timer: {1}", { system_error_text(GetLastError()) }));
     m_session_watch = std::make_unique<SessionWatch>(m_window);
+    // Cloaked, the window is drawn nowhere: as good as wholly covered.
+    m_cloak_watch = std::make_unique<CloakWatch>(
+        m_window, [this](bool cloaked) { dispatch([&] { set_unseen(Unseen::covered, cloaked); }); });
+    set_unseen(Unseen::covered, m_cloak_watch->cloaked());
 
     for (auto const& place : geometry::pictures)
         m_visible[static_cast<std::size_t>(place.picture)] = place.visible_at_start;
@@ -198,6 +202,7 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure)
 BackWindow::~BackWindow()
 {
     m_session_watch.reset();
+    m_cloak_watch.reset();
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
@@ -213,12 +218,12 @@ int BackWindow::run()
         // The timer first: a flood of mouse moves must not starve the ticks.
         DWORD const woke = MsgWaitForMultipleObjectsEx(1, &m_timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) {
-            // What a tick changes (the text, the face) is drawn again in one request.
+            // What a tick changes (the text, the face) is drawn on the window at once, in one piece.
             m_tick_changes = RECT {};
             m_in_tick = true;
             dispatch([this] { m_back->Timer1_Timer(); });
             m_in_tick = false;
-            invalidate_device(m_tick_changes);
+            dispatch([this] { draw_now(m_tick_changes); });
             continue;
         }
         MSG message;
@@ -288,6 +293,21 @@ void BackWindow::invalidate_device(RECT const& rect)
     }
     if (m_window != nullptr && IsRectEmpty(&rect) == FALSE)
         InvalidateRect(m_window, &rect, FALSE);
+}
+
+// On the window's own DC at once, without a paint message: a paint request and its message cost
+// several more trips to the window system each tick, Wine's server under Wine.
+void BackWindow::draw_now(RECT const& rect)
+{
+    if (m_window == nullptr || IsRectEmpty(&rect) != FALSE)
+        return;
+    HDC const target = GetDC(m_window);
+    if (target == nullptr) {
+        invalidate_device(rect);
+        return;
+    }
+    paint(target, rect);
+    ReleaseDC(m_window, target);
 }
 
 Picture BackWindow::control_at(POINT device) const

@@ -9,6 +9,7 @@
 #include "app/win32/accessible.h"
 #include "app/win32/artwork.h"
 #include "app/win32/cached_layer.h"
+#include "app/win32/cloak_watch.h"
 #include "app/win32/session_watch.h"
 #include "app/win32/ticker_font.h"
 #include "app/win32/ticker_strip.h"
@@ -78,6 +79,8 @@ private:
     [[nodiscard]] RECT text_span() const;
     void invalidate_text(RECT const& before);
     void invalidate_device(RECT const& rect);
+    // `rect` drawn on the window now, from the frame composed for it.
+    void draw_now(RECT const& rect);
     [[nodiscard]] Picture control_at(POINT device) const;
 
     // A screen reader's view of the window; true when it answered `message` with `answer`.
@@ -101,6 +104,7 @@ private:
     bool m_resolution_raised = false;
     Ticking m_ticking;
     std::unique_ptr<SessionWatch> m_session_watch;
+    std::unique_ptr<CloakWatch> m_cloak_watch; // on another virtual desktop: covered
     UINT m_dpi = 96;
     UINT m_move_dpi = 0; // m_dpi when the mouse event being handled came; 0 between them
     std::unique_ptr<Artwork> m_artwork;

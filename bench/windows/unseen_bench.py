@@ -2,10 +2,12 @@
 """What mofunews.exe costs under Wine while seen and while no one can see it, against the Win32 floor.
 
 One private Wine prefix on one private Xvfb with openbox. For each state, over SECONDS:
-  CPU       utime+stime of the program's process, and of the prefix's wine server apart;
+  CPU       the time on a CPU of the program's threads (schedstat, to the nanosecond), and of the
+            prefix's wine server apart;
   wake-ups  the context switches of the program's threads (voluntary and not), per minute:
             each time a thread of it ran again.
-States: seen; covered (an ordinary window over the whole toy); the session locked
+States: seen; covered (an ordinary window over the whole toy); cloaked (the win event DWM raises
+when the toy's virtual desktop is left, raised by tests/windows/cloak_probe); the session locked
 (WM_WTSSESSION_CHANGE); the display off (the console display's power setting broadcast). The
 floor program is measured seen. Then the tick timer alone (timer_bench.exe) with no tolerable
 delay and with the toy's. Usage: unseen_bench.py BUILD_FOLDER [--seconds 20]
@@ -24,7 +26,7 @@ sys.path.insert(0, str(HERE.parent))
 sys.path.insert(0, str(HERE))
 
 import process_bench as pb  # noqa: E402
-from wine_bench import DATA_FILES, WineProgram, wineserver_pid  # noqa: E402
+from wine_bench import DATA_FILES, WineProgram, cpu_ns, wineserver_pid  # noqa: E402
 
 
 def wakeups(pid):
@@ -39,10 +41,10 @@ def wakeups(pid):
 
 def measure(pid, state, seconds):
     server = wineserver_pid(state)
-    cpu0, server0, woke0 = pb.cpu_seconds(pid), pb.cpu_seconds(server) if server else 0.0, wakeups(pid)
+    cpu0, server0, woke0 = cpu_ns(pid), cpu_ns(server) if server else 0, wakeups(pid)
     time.sleep(seconds)
-    cpu1, server1, woke1 = pb.cpu_seconds(pid), pb.cpu_seconds(server) if server else 0.0, wakeups(pid)
-    return {"cpu": (cpu1 - cpu0) / seconds * 100, "server": (server1 - server0) / seconds * 100,
+    cpu1, server1, woke1 = cpu_ns(pid), cpu_ns(server) if server else 0, wakeups(pid)
+    return {"cpu": (cpu1 - cpu0) / 1e9 / seconds * 100, "server": (server1 - server0) / 1e9 / seconds * 100,
             "wakeups": (woke1 - woke0) / seconds * 60}
 
 
@@ -56,6 +58,7 @@ def main():
     run = str(ROOT / "cmake" / "wine-run.sh")
     citizen = build / "tests" / "windows" / "citizen_probe.exe"
     window_probe = build / "tests" / "windows" / "window_probe.exe"
+    cloak_probe = build / "tests" / "windows" / "cloak_probe.exe"
     rows = []
     with tempfile.TemporaryDirectory(prefix="mofunews-unseen-") as scratch:
         work = Path(scratch) / "work"
@@ -87,12 +90,14 @@ def main():
                     rows.append((name, "covered", measure(process.pid, state, args.seconds)))
                     cover.kill()
                     cover.wait()
-                    for what, pause, resume in (("session locked", ("session", "lock"), ("session", "unlock")),
-                                                ("display off", ("display-power", "off"),
-                                                 ("display-power", "on"))):
-                        probe(citizen, *pause)
+                    for what, pause, resume in (("cloaked", (cloak_probe, "cloak"), (cloak_probe, "uncloak")),
+                                                ("session locked", (citizen, "session", "lock"),
+                                                 (citizen, "session", "unlock")),
+                                                ("display off", (citizen, "display-power", "off"),
+                                                 (citizen, "display-power", "on"))):
+                        probe(*pause)
                         rows.append((name, what, measure(process.pid, state, args.seconds)))
-                        probe(citizen, *resume)
+                        probe(*resume)
                 pb.stop(process)
                 time.sleep(0.5)
             timers = [probe(build / "bench" / "windows" / "timer_bench.exe", int(args.seconds), delay)

@@ -6,9 +6,12 @@ Both run alternating in one private Wine prefix on one private Xvfb with openbox
   start-up  from just before the process is spawned to the MapNotify of its window on the
             root window (the map watcher of bench/process_bench.py), the wine server warm;
   memory    VmHWM (peak) and VmRSS (at the end of ticking) of the program's process;
-  CPU       utime+stime of the program's process over the ticking time, and apart from it
-            the wine server's, which serves every Wine process of the prefix; with the sample
-            data and again with one headline of 10 MB, which never ends while measured.
+  CPU       the time on a CPU of the program's threads over the ticking time, to the nanosecond
+            (the scheduler's own sum, /proc/PID/task/*/schedstat), and apart from it the wine
+            server's, which serves every Wine process of the prefix; with the sample data and
+            again with one headline of 10 MB, which never ends while measured. utime+stime
+            counts in steps of 10 ms, 4 % of a 20 s run: too coarse for a ratio near 1.
+            Each round's ratio is taken against the floor's run of the same round.
 With --before OLD.exe an earlier build is measured in turn with the others, in the same run.
 Usage: wine_bench.py BUILD_FOLDER [--seconds 20] [--rounds 3] [--runs 7] [--before OLD.exe]
 """
@@ -77,6 +80,17 @@ def wineserver_pid(state):
     return None
 
 
+def cpu_ns(pid):
+    """Nanoseconds on a CPU so far of the live threads of process `pid`."""
+    total = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            total += int((task / "schedstat").read_text().split()[0])
+        except (OSError, IndexError, ValueError):
+            continue  # a thread that ended meanwhile
+    return total
+
+
 def measure_start(program, display, watcher):
     since = time.monotonic()
     process = program.spawn(display)
@@ -96,13 +110,13 @@ def measure_ticking(program, display, watcher, seconds):
         raise RuntimeError(f"{program.name}: no window")
     time.sleep(program.settle)  # past the first frames, and a huge headline's composing
     server = wineserver_pid(program.state)
-    cpu0, server0 = pb.cpu_seconds(process.pid), pb.cpu_seconds(server) if server else 0.0
+    cpu0, server0 = cpu_ns(process.pid), cpu_ns(server) if server else 0
     time.sleep(seconds)
-    cpu1, server1 = pb.cpu_seconds(process.pid), pb.cpu_seconds(server) if server else 0.0
+    cpu1, server1 = cpu_ns(process.pid), cpu_ns(server) if server else 0
     status = pb.proc_status(process.pid)
     pb.stop(process)
     time.sleep(0.3)
-    return {"cpu": (cpu1 - cpu0) / seconds * 100, "server": (server1 - server0) / seconds * 100,
+    return {"cpu": (cpu1 - cpu0) / 1e9 / seconds * 100, "server": (server1 - server0) / 1e9 / seconds * 100,
             "hwm": int(status["VmHWM"][0]) / 1024, "rss": int(status["VmRSS"][0]) / 1024}
 
 
@@ -190,7 +204,11 @@ def main():
     for row in rows:
         print("| " + " | ".join(row) + " |")
     print("\nstart-up runs (ms): " + ", ".join(f"{p.name} {[round(v) for v in starts[p.name]]}" for p in programs))
-    print("CPU per run (%): " + ", ".join(f"{name} {[round(v, 2) for v in t['runs']]}" for name, t in ticking.items()))
+    floor_runs = ticking[f]["runs"]
+    print("CPU against the floor's run of the same round: " + ", ".join(
+        f"{name} {[round(v / fl, 2) for v, fl in zip(t['runs'], floor_runs)]}" for name, t in ticking.items()
+        if name != f))
+    print("CPU per run (%): " + ", ".join(f"{name} {[round(v, 3) for v in t['runs']]}" for name, t in ticking.items()))
 
 
 if __name__ == "__main__":
