@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the downloads a second time, from a copy of the sources in another folder, under
+# another umask and at a later time, and compares them byte for byte with BUILD_DIR's own;
+# names the first file that differs and the offset of its first differing byte.
+#   scripts/check-reproducible.sh windows BUILD_DIR   mofunews.exe, the setup, the zip, SHA256SUMS
+#   scripts/check-reproducible.sh deb BUILD_DIR       the .deb (BUILD_DIR configured for /usr)
+# One extra build, of the downloads alone; the copy is the commit plus any uncommitted change
+# to tracked files, and both builds take their time from the commit (SOURCE_DATE_EPOCH).
+set -euo pipefail
+kind=$1
+first=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/mofunews-second-build.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+jobs=${MOFUNEWS_JOBS:-$(nproc)}
+
+mkdir "$scratch/source"
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    revision=$(git -C "$root" stash create)
+    git -C "$root" archive "${revision:-HEAD}" | tar -x -C "$scratch/source"
+    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
+else
+    tar -C "$root" --exclude=./build -c . | tar -x -C "$scratch/source"
+fi
+second=$scratch/source/build/second
+
+differ() {
+    local name=$1 a=$2 b=$3 where
+    if [[ ! -f $b ]]; then
+        echo "FAIL: the second build made no $name" >&2
+        return 1
+    fi
+    if ! where=$(cmp -- "$a" "$b" 2>&1); then
+        # cmp counts bytes from 1.
+        local byte
+        byte=$(sed -nE 's/.*differ: (char|byte) ([0-9]+).*/\2/p' <<<"$where")
+        if [[ -n $byte ]]; then
+            printf 'FAIL: %s differs first at offset %d (0x%x) of %d and %d bytes\n' "$name" $((byte - 1)) \
+                $((byte - 1)) "$(stat -c %s "$a")" "$(stat -c %s "$b")" >&2
+        else
+            echo "FAIL: $name: $where" >&2
+        fi
+        return 1
+    fi
+    echo "same: $name ($(stat -c %s "$a") bytes)"
+}
+
+# A different umask: files the build writes get other permissions, which must not show.
+umask 077
+case $kind in
+windows)
+    cmake -S "$scratch/source" -B "$second" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$scratch/source/cmake/toolchain-mingw64.cmake" \
+        -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$first/CMakeCache.txt")" \
+        -DMOFUNEWS_WITH_QT=OFF -DBUILD_TESTING=OFF >"$scratch/configure.log" 2>&1 \
+        || { cat "$scratch/configure.log" >&2; exit 1; }
+    cmake --build "$second" --target windows_packages -j "$jobs" >"$scratch/build.log" 2>&1 \
+        || { tail -40 "$scratch/build.log" >&2; exit 1; }
+    files=(mofunews.exe)
+    for path in "$first"/packages/*; do
+        files+=("packages/$(basename "$path")")
+    done
+    ;;
+deb)
+    cmake -S "$scratch/source" -B "$second" -G Ninja \
+        -DCMAKE_BUILD_TYPE="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$first/CMakeCache.txt")" \
+        -DCMAKE_INSTALL_PREFIX="$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$first/CMakeCache.txt")" \
+        -DBUILD_TESTING=OFF >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; exit 1; }
+    cmake --build "$second" -j "$jobs" >"$scratch/build.log" 2>&1 || { tail -40 "$scratch/build.log" >&2; exit 1; }
+    umask 022
+    mkdir "$scratch/first-deb" "$second/deb"
+    (cd "$first" && cpack -G DEB -B "$scratch/first-deb" >"$scratch/cpack1.log" 2>&1) \
+        || { cat "$scratch/cpack1.log" >&2; exit 1; }
+    umask 077
+    (cd "$second" && cpack -G DEB -B "$second/deb" >"$scratch/cpack2.log" 2>&1) \
+        || { cat "$scratch/cpack2.log" >&2; exit 1; }
+    first=$scratch/first-deb
+    second=$second/deb
+    files=()
+    for path in "$first"/*.deb; do
+        files+=("$(basename "$path")")
+    done
+    ;;
+*)
+    echo "usage: $0 windows|deb BUILD_DIR" >&2
+    exit 2
+    ;;
+esac
+
+failures=0
+for name in "${files[@]}"; do
+    differ "$name" "$first/$name" "$second/$name" || failures=$((failures + 1))
+done
+((${#files[@]})) || { echo "FAIL: nothing to compare in $first" >&2; exit 1; }
+((failures == 0)) || { echo "$failures of ${#files[@]} download(s) differ between two builds of one commit" >&2; exit 1; }
