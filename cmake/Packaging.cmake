@@ -3,6 +3,9 @@
 
 set(MOFUNEWS_APP_ID io.github.mofunews.MofuNews)
 set(_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+# Folders made by the install get these modes whatever the umask (the package holds them).
+set(_directory_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_directory_permissions})
 
 # An amusement: Debian keeps those in the games section, with the program in
 # <prefix>/games (Debian Policy 11.11), which is on every user's PATH there.
@@ -105,6 +108,10 @@ if(BUILD_TESTING)
     # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
     add_test(NAME packaging.deb
         COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
+    # The .deb built a second time elsewhere is the same bytes (one build of the program alone).
+    add_test(NAME packaging.reproducible
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reproducible.sh deb ${PROJECT_BINARY_DIR})
+    set_tests_properties(packaging.reproducible PROPERTIES LABELS packaging TIMEOUT 1200 RUN_SERIAL ON)
     # The readable copies of the sample say what the sample says.
     add_test(NAME packaging.sample_utf8 COMMAND ${PROJECT_SOURCE_DIR}/scripts/sample-utf8.sh --check)
     set_tests_properties(packaging.install packaging.deb packaging.sample_utf8 PROPERTIES LABELS packaging)
@@ -136,4 +143,15 @@ if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
         "configure with -DCMAKE_INSTALL_PREFIX=/usr to package it (packaging/build-deb.sh does)")
 endif()
 set(CPACK_STRIP_FILES ON)
+# Built twice from one commit, the package is the same bytes: the files' times are the commit's
+# (CPack reads SOURCE_DATE_EPOCH when it packs, so the project's configuration file sets it), the
+# folders' modes are fixed rather than the umask's. CPack writes the three members of the ar
+# archive with the umask's modes: packaging/build-deb.sh packs with umask 022.
+include(${PROJECT_SOURCE_DIR}/packaging/source-date.cmake)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_directory_permissions})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${MOFUNEWS_SOURCE_DATE_EPOCH})
+endif()
+")
 include(CPack)

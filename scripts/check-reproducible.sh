@@ -12,7 +12,12 @@ kind=$1
 first=$(cd "$2" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/mofunews-second-build.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# MOFUNEWS_KEEP_SECOND_BUILD=1 keeps it, to look into a difference.
+if [[ -z ${MOFUNEWS_KEEP_SECOND_BUILD:-} ]]; then
+    trap 'rm -rf "$scratch"' EXIT
+else
+    echo "the second build: $scratch"
+fi
 jobs=${MOFUNEWS_JOBS:-$(nproc)}
 
 mkdir "$scratch/source"
@@ -68,11 +73,12 @@ deb)
         -DCMAKE_INSTALL_PREFIX="$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$first/CMakeCache.txt")" \
         -DBUILD_TESTING=OFF >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; exit 1; }
     cmake --build "$second" -j "$jobs" >"$scratch/build.log" 2>&1 || { tail -40 "$scratch/build.log" >&2; exit 1; }
+    # CPack gives the members of the ar archive the umask's modes: the packaging step packs
+    # with umask 022 (packaging/build-deb.sh), and so does this check.
     umask 022
     mkdir "$scratch/first-deb" "$second/deb"
     (cd "$first" && cpack -G DEB -B "$scratch/first-deb" >"$scratch/cpack1.log" 2>&1) \
         || { cat "$scratch/cpack1.log" >&2; exit 1; }
-    umask 077
     (cd "$second" && cpack -G DEB -B "$second/deb" >"$scratch/cpack2.log" 2>&1) \
         || { cat "$scratch/cpack2.log" >&2; exit 1; }
     first=$scratch/first-deb
