@@ -63,6 +63,8 @@ Var finish_text
 !define MUI_PAGE_CUSTOMFUNCTION_PRE before_finish
 !define MUI_FINISHPAGE_TITLE "$finish_title"
 !define MUI_FINISHPAGE_TEXT "$finish_text"
+; Room for three paragraphs above the check boxes.
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(run_now)"
 !define MUI_FINISHPAGE_RUN_FUNCTION run_now
@@ -110,8 +112,8 @@ LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you a
 LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n[インストール] を押すと始まります。"
 LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
 LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
-LangString finish_elevated_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nSetup ran as administrator, so it does not start ${PRODUCT}: start it from the Start menu.$\r$\n$\r$\nClick Finish to close Setup."
-LangString finish_elevated_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\nセットアップが管理者として実行されていたので、${PRODUCT} は起動しません。スタート メニューから起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
+LangString finish_elevated_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nSetup is running as administrator, so it does not start ${PRODUCT} itself: start it from the Start menu.$\r$\n$\r$\nClick Finish to close Setup."
+LangString finish_elevated_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\nセットアップが管理者として実行されているため、ここからは ${PRODUCT} を起動しません。スタート メニューから起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString nothing_title ${LANG_ENGLISH} "Nothing was installed"
 LangString nothing_title ${LANG_JAPANESE} "何もインストールしませんでした"
 LangString nothing_text ${LANG_ENGLISH} "${PRODUCT} was still running, so setup installed nothing and changed nothing.$\r$\n$\r$\nClose ${PRODUCT} (the round × button), then start setup again.$\r$\n$\r$\nClick Finish to close Setup."

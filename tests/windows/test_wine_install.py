@@ -282,9 +282,11 @@ class InstallTest(w.WineDesktopTest):
         self.press(box, "Return")
         h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the setup to close the toy")
         log.seek(0)
-        self.assertEqual(traced_message_boxes(log.read().decode(errors="replace"))[1:],
-                         ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。[キャンセル] を押すと、"
-                          "何もインストールせずにセットアップを終わります。"])
+        texts = traced_message_boxes(log.read().decode(errors="replace"))
+        self.assertEqual(len(texts), 2, texts)
+        # Wine's trace cuts the text short; the screenshot shows the rest.
+        self.assertTrue(texts[1].startswith("もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"
+                                            "[キャンセル] を押すと、何もインストールせずに"), texts[1])
         h.poll(lambda: self.uninstall_entry() is not None, h.ACTION_TIMEOUT, 0.1, "the second install to end")
         again = self.side_picture_shot(window, finish)
         self.save(again, "setup-ja-5-finish-reinstall")
@@ -339,8 +341,9 @@ class InstallTest(w.WineDesktopTest):
         log.seek(0)
         texts = traced_message_boxes(log.read().decode(errors="replace"))
         self.assertEqual(len(texts), 1, texts)
+        # Wine's trace cuts the text short; the screenshot shows the rest (a normal start is the right way).
         self.assertTrue(texts[0].startswith(ELEVATED["ja"] + "\r\n\r\nもふ電波NEWS は、サインインしているアカウントだけに"
-                                            "インストールするもので、"), texts[0])
+                                            "インストールするもので"), texts[0])
         self.assertEqual(self.installed(), [])
         self.assertIsNone(self.uninstall_entry())
 
