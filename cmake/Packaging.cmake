@@ -3,9 +3,6 @@
 
 set(MOFUNEWS_APP_ID io.github.mofunews.MofuNews)
 set(_packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
-# Folders made by the install get these modes whatever the umask (the package holds them).
-set(_directory_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_directory_permissions})
 
 # An amusement: Debian keeps those in the games section, with the program in
 # <prefix>/games (Debian Policy 11.11), which is on every user's PATH there.
@@ -145,10 +142,11 @@ endif()
 set(CPACK_STRIP_FILES ON)
 # Built twice from one commit, the package is the same bytes: the files' times are the commit's
 # (CPack reads SOURCE_DATE_EPOCH when it packs, so the project's configuration file sets it), the
-# folders' modes are fixed rather than the umask's. CPack writes the three members of the ar
-# archive with the umask's modes: packaging/build-deb.sh packs with umask 022.
+# folders' modes are set to 755 in the staging folder (CPack makes them with the umask's). CPack
+# also writes the three members of the ar archive with the umask's modes, 6 bytes that nothing
+# here can set: packaging/build-deb.sh packs with umask 022.
 include(${PROJECT_SOURCE_DIR}/packaging/source-date.cmake)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_directory_permissions})
+set(CPACK_PRE_BUILD_SCRIPTS ${_packaging_dir}/deb-staging-modes.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     set(ENV{SOURCE_DATE_EPOCH} ${MOFUNEWS_SOURCE_DATE_EPOCH})

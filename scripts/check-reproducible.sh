@@ -73,11 +73,8 @@ deb)
         -DCMAKE_INSTALL_PREFIX="$(sed -n 's/^CMAKE_INSTALL_PREFIX:[A-Z]*=//p' "$first/CMakeCache.txt")" \
         -DBUILD_TESTING=OFF >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; exit 1; }
     cmake --build "$second" -j "$jobs" >"$scratch/build.log" 2>&1 || { tail -40 "$scratch/build.log" >&2; exit 1; }
-    # CPack gives the members of the ar archive the umask's modes: the packaging step packs
-    # with umask 022 (packaging/build-deb.sh), and so does this check.
-    umask 022
     mkdir "$scratch/first-deb" "$second/deb"
-    (cd "$first" && cpack -G DEB -B "$scratch/first-deb" >"$scratch/cpack1.log" 2>&1) \
+    (umask 022 && cd "$first" && cpack -G DEB -B "$scratch/first-deb" >"$scratch/cpack1.log" 2>&1) \
         || { cat "$scratch/cpack1.log" >&2; exit 1; }
     (cd "$second" && cpack -G DEB -B "$second/deb" >"$scratch/cpack2.log" 2>&1) \
         || { cat "$scratch/cpack2.log" >&2; exit 1; }
@@ -85,7 +82,23 @@ deb)
     second=$second/deb
     files=()
     for path in "$first"/*.deb; do
-        files+=("$(basename "$path")")
+        name=$(basename "$path")
+        files+=("$name")
+        # CPack writes the three members of the ar archive with the umask's modes (6 bytes), which
+        # nothing sets; packaging/build-deb.sh packs with umask 022, as the first one here was. The
+        # second, packed with umask 077, is compared with those three fields at 022's value.
+        python3 - "$second/$name" <<'PYTHON'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+offset = 8  # "!<arch>\n", then a 60-byte header before each member
+while offset + 60 <= len(data):
+    if data[offset + 48:offset + 56] == b"100600  ":
+        data[offset + 48:offset + 56] = b"100644  "
+    size = int(data[offset + 48 + 8:offset + 58].decode().strip())
+    offset += 60 + size + (size & 1)
+open(path, "wb").write(data)
+PYTHON
     done
     ;;
 *)
