@@ -93,9 +93,10 @@ path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
 offset = 8  # "!<arch>\n", then a 60-byte header before each member
 while offset + 60 <= len(data):
-    if data[offset + 48:offset + 56] == b"100600  ":
-        data[offset + 48:offset + 56] = b"100644  "
-    size = int(data[offset + 48 + 8:offset + 58].decode().strip())
+    # name 16, time 12, owner 6, group 6, mode 8, size 10, end 2
+    if data[offset + 40:offset + 48] == b"100600  ":
+        data[offset + 40:offset + 48] = b"100644  "
+    size = int(data[offset + 48:offset + 58].decode().strip())
     offset += 60 + size + (size & 1)
 open(path, "wb").write(data)
 PYTHON
