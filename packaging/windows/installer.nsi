@@ -113,7 +113,7 @@ LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだ
 LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
 LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString finish_elevated_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nSetup is running as administrator, so it does not start ${PRODUCT} itself: start it from the Start menu.$\r$\n$\r$\nClick Finish to close Setup."
-LangString finish_elevated_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\nセットアップが管理者として実行されているため、ここでは起動しません。$\r$\nスタート メニューから起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
+LangString finish_elevated_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n管理者として実行されているため、ここでは起動しません。$\r$\nスタート メニューから起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
 LangString nothing_title ${LANG_ENGLISH} "Nothing was installed"
 LangString nothing_title ${LANG_JAPANESE} "何もインストールしませんでした"
 LangString nothing_text ${LANG_ENGLISH} "${PRODUCT} was still running, so setup installed nothing and changed nothing.$\r$\n$\r$\nClose ${PRODUCT} (the round × button), then start setup again.$\r$\n$\r$\nClick Finish to close Setup."
