@@ -351,6 +351,43 @@ FunctionEnd
 !insertmacro LINK_ON_WAY_FUNCTION ""
 !insertmacro LINK_ON_WAY_FUNCTION "un."
 
+; Pushes folder\name when that file is a link: a reparse point, or reached elsewhere than its own
+; place in the folder (which may itself lead anywhere: the user's Start menu may be redirected);
+; "" when it is not, or is not there. For the shortcuts, which lie outside $INSTDIR.
+!macro LINKED_FILE_FUNCTION prefix
+Function ${prefix}linked_file
+    Exch $1 ; the name
+    Exch
+    Exch $0 ; the folder
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $3 ""
+    System::Call 'kernel32::GetFileAttributesW(w "$0\$1") i .r2'
+    ${If} $2 != -1
+        IntOp $2 $2 & 0x400
+        StrCpy $4 "$0\$1"
+        Call ${prefix}final_path
+        StrCpy $1 "$0\$1"
+        StrCpy $0 $4
+        Call ${prefix}final_path
+        ${If} $2 != 0
+        ${OrIf} $0 != $1
+            StrCpy $3 $4
+        ${EndIf}
+    ${EndIf}
+    StrCpy $0 $3
+    Pop $4
+    Pop $3
+    Pop $2
+    Exch $0
+    Exch
+    Pop $1
+FunctionEnd
+!macroend
+!insertmacro LINKED_FILE_FUNCTION ""
+!insertmacro LINKED_FILE_FUNCTION "un."
+
 ; $R6: the link on the way to $INSTDIR\path, or ""; a link found joins $R5 once, the list shown at the end.
 !macro LINK_CHECK prefix path
     Push "${path}"
@@ -366,6 +403,18 @@ FunctionEnd
             StrCpy $R5 "$R5$R6$\r$\n"
             DetailPrint "$R6: $(link_detail)"
         ${EndIf}
+    ${EndIf}
+!macroend
+
+; The same for a shortcut, folder\name outside $INSTDIR.
+!macro SHORTCUT_LINK_CHECK prefix folder name
+    Push "${folder}"
+    Push "${name}"
+    Call ${prefix}linked_file
+    Pop $R6
+    ${If} $R6 != ""
+        StrCpy $R5 "$R5$R6$\r$\n"
+        DetailPrint "$R6: $(link_detail)"
     ${EndIf}
 !macroend
 
@@ -556,7 +605,15 @@ Function run_now
 FunctionEnd
 
 Function start_at_sign_in
+    StrCpy $R5 ""
+    !insertmacro SHORTCUT_LINK_CHECK "" "$SMSTARTUP" "${PRODUCT}.lnk"
+    ${If} $R6 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(link_left)" /SD IDOK
+        Return
+    ${EndIf}
     SetOutPath "$INSTDIR"
+    ; Not written through a hard link either: the old one goes first.
+    Delete "$SMSTARTUP\${PRODUCT}.lnk"
     CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
 FunctionEnd
 
@@ -579,7 +636,9 @@ Function leave_sign_in_choice
     ${IfThen} $cancelled == 1 ${|} Return ${|}
     ${NSD_GetState} $mui.FinishPage.ShowReadme $0
     ${If} $0 <> ${BST_CHECKED}
-        Delete "$SMSTARTUP\${PRODUCT}.lnk"
+        StrCpy $R5 ""
+        !insertmacro SHORTCUT_LINK_CHECK "" "$SMSTARTUP" "${PRODUCT}.lnk"
+        ${IfThen} $R6 == "" ${|} Delete "$SMSTARTUP\${PRODUCT}.lnk" ${|}
     ${EndIf}
 FunctionEnd
 
@@ -628,7 +687,11 @@ Section "mofunews"
     ${EndIf}
     ; The output folder is the shortcut's "Start in", where the data files are.
     SetOutPath "$INSTDIR"
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
+    !insertmacro SHORTCUT_LINK_CHECK "" "$SMPROGRAMS" "${PRODUCT}.lnk"
+    ${If} $R6 == ""
+        Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+        CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
+    ${EndIf}
     !insertmacro LINK_CHECK "" "uninstall.exe"
     ${If} $R6 == ""
         Delete "$INSTDIR\uninstall.exe"
@@ -654,10 +717,12 @@ Section "Uninstall"
     Call un.close_running
     Pop $0
     ${IfThen} $0 == 0 ${|} Abort ${|}
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    Delete "$SMSTARTUP\${PRODUCT}.lnk"
     StrCpy $R9 ""
     StrCpy $R5 ""
+    !insertmacro SHORTCUT_LINK_CHECK "un." "$SMPROGRAMS" "${PRODUCT}.lnk"
+    ${IfThen} $R6 == "" ${|} Delete "$SMPROGRAMS\${PRODUCT}.lnk" ${|}
+    !insertmacro SHORTCUT_LINK_CHECK "un." "$SMSTARTUP" "${PRODUCT}.lnk"
+    ${IfThen} $R6 == "" ${|} Delete "$SMSTARTUP\${PRODUCT}.lnk" ${|}
     !insertmacro REMOVE_DATA_FILE Hinmei.sys
     !insertmacro REMOVE_DATA_FILE Jinmei.sys
     !insertmacro REMOVE_DATA_FILE Syozai.sys

@@ -539,6 +539,20 @@ class LinkSafetyTest(w.WineDesktopTest):
                 (self.folder / name).unlink()
                 self.remove_install()
 
+    def test_a_start_menu_shortcut_behind_a_link_is_neither_written_nor_deleted(self):
+        self.setup()
+        shortcut = self.user_folder() / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" \
+            / f"{h.TITLE}.lnk"
+        self.assertTrue(shortcut.exists(), "setup made no Start menu shortcut")
+        mine = b"a file of the user's own, where the shortcut was\r\n"
+        theirs = self.outside({"mine.lnk": mine})
+        self.link(shortcut, theirs / "mine.lnk")
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"mine.lnk": mine}, "setup wrote the shortcut through the link")
+        self.uninstall()
+        self.assertEqual(self.contents(theirs), {"mine.lnk": mine}, "the uninstaller deleted through the link")
+        self.assertTrue(shortcut.is_symlink(), "the uninstaller removed the link")
+
     def test_a_newer_installed_version_is_not_replaced_by_a_silent_setup(self):
         w.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0", "/f")
         self.addCleanup(w.wine, "reg", "delete", UNINSTALL_KEY, "/f", check=False)
