@@ -24,9 +24,13 @@ mkdir "$scratch/source"
 if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
     revision=$(git -C "$root" stash create)
     git -C "$root" archive "${revision:-HEAD}" | tar -x -C "$scratch/source"
-    export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}
 else
     tar -C "$root" --exclude=./build -c . | tar -x -C "$scratch/source"
+fi
+# The copy has no history: it takes the time the first build was configured with.
+if [[ -f $first/source-date-epoch ]]; then
+    SOURCE_DATE_EPOCH=$(cat "$first/source-date-epoch")
+    export SOURCE_DATE_EPOCH
 fi
 second=$scratch/source/build/second
 
