@@ -146,6 +146,10 @@ set(CPACK_STRIP_FILES ON)
 # also writes the three members of the ar archive with the umask's modes, 6 bytes that nothing
 # here can set: packaging/build-deb.sh packs with umask 022.
 include(${PROJECT_SOURCE_DIR}/packaging/source-date.cmake)
+# Qt's rcc stores each resource file's time (a fresh clone's: the clone's) unless SOURCE_DATE_EPOCH
+# is set: the Qt adapter's generators run with it.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR}/app/qt PROPERTY RULE_LAUNCH_CUSTOM
+    "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOFUNEWS_SOURCE_DATE_EPOCH}")
 set(CPACK_PRE_BUILD_SCRIPTS ${_packaging_dir}/deb-staging-modes.cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -38,8 +38,5 @@ else()
         set(MOFUNEWS_SOURCE_DATE_EPOCH 1767225600)
     endif()
 endif()
-# Every tool the build runs sees that time too: Qt's rcc, for one, stores each resource file's
-# time unless SOURCE_DATE_EPOCH is set (and a fresh clone's files carry the time of the clone).
-set_property(GLOBAL PROPERTY RULE_LAUNCH_CUSTOM "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOFUNEWS_SOURCE_DATE_EPOCH}")
 # For scripts/check-reproducible.sh: the time this build was configured with.
 file(WRITE ${PROJECT_BINARY_DIR}/source-date-epoch "${MOFUNEWS_SOURCE_DATE_EPOCH}\n")
