@@ -105,10 +105,13 @@ if(BUILD_TESTING)
     # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
     add_test(NAME packaging.deb
         COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
-    # The .deb built a second time elsewhere is the same bytes (one build of the program alone).
-    add_test(NAME packaging.reproducible
-        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reproducible.sh deb ${PROJECT_BINARY_DIR})
-    set_tests_properties(packaging.reproducible PROPERTIES LABELS packaging TIMEOUT 1200 RUN_SERIAL ON)
+    # The .deb built a second time elsewhere is the same bytes (one build of the program alone);
+    # once, in the build that is packaged: a sanitizer build's package is nobody's download.
+    if(NOT MOFUNEWS_SANITIZE)
+        add_test(NAME packaging.reproducible
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reproducible.sh deb ${PROJECT_BINARY_DIR})
+        set_tests_properties(packaging.reproducible PROPERTIES LABELS packaging TIMEOUT 1200 RUN_SERIAL ON)
+    endif()
     # The readable copies of the sample say what the sample says.
     add_test(NAME packaging.sample_utf8 COMMAND ${PROJECT_SOURCE_DIR}/scripts/sample-utf8.sh --check)
     set_tests_properties(packaging.install packaging.deb packaging.sample_utf8 PROPERTIES LABELS packaging)
