@@ -105,6 +105,13 @@ if(BUILD_TESTING)
     # Packs into a scratch folder (a couple of seconds) and checks the .deb without installing it.
     add_test(NAME packaging.deb
         COMMAND ${_packaging_dir}/check-deb.sh ${PROJECT_BINARY_DIR} ${MOFUNEWS_APP_ID} ${PROJECT_VERSION})
+    # The .deb built a second time elsewhere is the same bytes (one build of the program alone);
+    # once, in the build that is packaged: a sanitizer build's package is nobody's download.
+    if(NOT MOFUNEWS_SANITIZE)
+        add_test(NAME packaging.reproducible
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-reproducible.sh deb ${PROJECT_BINARY_DIR})
+        set_tests_properties(packaging.reproducible PROPERTIES LABELS packaging TIMEOUT 1200 RUN_SERIAL ON)
+    endif()
     # The readable copies of the sample say what the sample says.
     add_test(NAME packaging.sample_utf8 COMMAND ${PROJECT_SOURCE_DIR}/scripts/sample-utf8.sh --check)
     set_tests_properties(packaging.install packaging.deb packaging.sample_utf8 PROPERTIES LABELS packaging)
@@ -136,4 +143,20 @@ if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
         "configure with -DCMAKE_INSTALL_PREFIX=/usr to package it (packaging/build-deb.sh does)")
 endif()
 set(CPACK_STRIP_FILES ON)
+# Built twice from one commit, the package is the same bytes: the files' times are the commit's
+# (CPack reads SOURCE_DATE_EPOCH when it packs, so the project's configuration file sets it), the
+# folders' modes are set to 755 in the staging folder (CPack makes them with the umask's). CPack
+# also writes the three members of the ar archive with the umask's modes, 6 bytes that nothing
+# here can set: packaging/build-deb.sh packs with umask 022.
+include(${PROJECT_SOURCE_DIR}/packaging/source-date.cmake)
+# Qt's rcc stores each resource file's time (a fresh clone's: the clone's) unless SOURCE_DATE_EPOCH
+# is set: the Qt adapter's generators run with it.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR}/app/qt PROPERTY RULE_LAUNCH_CUSTOM
+    "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${MOFUNEWS_SOURCE_DATE_EPOCH}")
+set(CPACK_PRE_BUILD_SCRIPTS ${_packaging_dir}/deb-staging-modes.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(ENV{SOURCE_DATE_EPOCH} ${MOFUNEWS_SOURCE_DATE_EPOCH})
+endif()
+")
 include(CPack)

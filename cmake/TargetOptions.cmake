@@ -6,6 +6,11 @@ option(MOFUNEWS_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanit
 function(mofunews_target_options target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+        # The build's folders stay out of the binaries (debug information, file names), so
+        # two checkouts in different places build alike; the build folder last, as it may
+        # lie inside the source folder and GCC takes the last map that matches.
+        target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=src
+            -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
     endif()
     if(MOFUNEWS_SANITIZE)
         target_compile_options(${target} PRIVATE

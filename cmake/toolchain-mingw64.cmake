@@ -12,7 +12,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every executable carries its C++ runtime: nothing but system DLLs to ship. Of that
 # runtime, the linker keeps only the functions that are called.
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections")
+# No link time in the PE header (nor in the checksum computed over it): a rebuild of one commit
+# gives the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--gc-sections -Wl,--no-insert-timestamp")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
 # The wide-character APIs of Windows 10, where per-monitor DPI awareness v2 exists.
 add_compile_definitions(UNICODE _UNICODE WINVER=0x0A00 _WIN32_WINNT=0x0A00)
 # Tests and test discovery run the programs under Wine, in a prefix private to the build folder.

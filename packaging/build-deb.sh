@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a clean Release build in build/deb and prints its path.
+# Builds the Debian package from a clean Release build in build/deb, writes SHA256SUMS beside
+# it, and prints its path.
 set -euo pipefail
+# CPack gives the members of the package's ar archive the umask's modes: fixed, so that every
+# build of one commit gives the same bytes.
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/deb
 
@@ -16,4 +20,5 @@ fi
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(find "$build" -maxdepth 1 -name 'mofunews_*.deb' -print -quit)
 [[ -n $deb ]] || { echo "cpack produced no .deb in $build" >&2; exit 1; }
+(cd "$build" && sha256sum "$(basename "$deb")" >SHA256SUMS)
 echo "$deb"

@@ -2,7 +2,8 @@
 ; (Japanese on a Japanese Windows, English otherwise), the data files beside the program as
 ; in the zip, and the user's own edits of those files kept through reinstall and uninstall.
 ; makensis -DVERSION=x.y.z -DPROGRAM=mofunews.exe -DDATA=folder-of-the-data-files
-;          -DREADME=readme.txt -DICON=mofunews.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe installer.nsi
+;          -DREADME=readme.txt -DLICENCE=LICENSE.txt -DNOTICES=THIRD-PARTY-NOTICES.txt
+;          -DICON=mofunews.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe installer.nsi
 Unicode true
 ; A 64-bit installer: a 32-bit one would need a 32-bit Windows layer beside the program.
 Target amd64-unicode
@@ -32,6 +33,8 @@ OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\mofunews"
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
+; The files keep no time of their own (the build's): two builds of one commit are alike.
+SetDateSave off
 BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -39,12 +42,29 @@ BrandingText "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 
-!define MUI_CUSTOMFUNCTION_UNGUIINIT un.widen_uninstall_button
+; Run as administrator; the install skipped (Cancel at the question about a running toy); the
+; finish page's texts for either.
+Var elevated
+Var cancelled
+Var finish_title
+Var finish_text
 
+!define MUI_CUSTOMFUNCTION_GUIINIT widen_next_button
+!define MUI_CUSTOMFUNCTION_UNGUIINIT un.widen_next_button
+
+; The title in two lines of our choosing: left to wrap, its last character goes on a line alone.
+!define MUI_WELCOMEPAGE_TITLE "$(welcome_title)"
 !define MUI_WELCOMEPAGE_TEXT "$(welcome_text)"
 !insertmacro MUI_PAGE_WELCOME
+; The question about a running toy comes before the install: Cancel there installs nothing.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE before_install
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "$(finish_text)"
+; The same page ends an install, a cancelled one, and one run as administrator: its texts say which.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE before_finish
+!define MUI_FINISHPAGE_TITLE "$finish_title"
+!define MUI_FINISHPAGE_TEXT "$finish_text"
+; Room for three paragraphs above the check boxes.
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(run_now)"
 !define MUI_FINISHPAGE_RUN_FUNCTION run_now
@@ -86,18 +106,28 @@ VIFileVersion "${VERSION}.0"
 !insertmacro VERSION_STRINGS ${LANG_JAPANESE} "${PRODUCT} セットアップ"
 !insertmacro VERSION_STRINGS ${LANG_ENGLISH} "${PRODUCT} setup"
 
+LangString welcome_title ${LANG_ENGLISH} "Welcome to ${PRODUCT} Setup"
+LangString welcome_title ${LANG_JAPANESE} "${PRODUCT}$\r$\nセットアップへようこそ"
 LangString welcome_text ${LANG_ENGLISH} "Setup will install ${PRODUCT} for you alone, with no administrator rights, in this folder:$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nIf it is installed already, setup updates it and keeps every news file you have changed.$\r$\n$\r$\n$_CLICK"
 LangString welcome_text ${LANG_JAPANESE} "${PRODUCT} を、このユーザーだけが使えるように次のフォルダーにインストールします。管理者の権限は要りません。$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\nすでにインストールされているときは新しくします。自分で書き換えたニュースのファイルはそのまま残ります。$\r$\n$\r$\n[インストール] を押すと始まります。"
 LangString finish_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nClick Finish to close Setup."
 LangString finish_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
+LangString finish_elevated_text ${LANG_ENGLISH} "${PRODUCT} has been installed on your computer.$\r$\n$\r$\nSetup is running as administrator, so it does not start ${PRODUCT} itself: start it from the Start menu.$\r$\n$\r$\nClick Finish to close Setup."
+LangString finish_elevated_text ${LANG_JAPANESE} "${PRODUCT} をインストールしました。$\r$\n$\r$\n管理者として実行されているため、ここでは起動しません。$\r$\nスタート メニューから起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
+LangString nothing_title ${LANG_ENGLISH} "Nothing was installed"
+LangString nothing_title ${LANG_JAPANESE} "何もインストールしませんでした"
+LangString nothing_text ${LANG_ENGLISH} "${PRODUCT} was still running, so setup installed nothing and changed nothing.$\r$\n$\r$\nClose ${PRODUCT} (the round × button), then start setup again.$\r$\n$\r$\nClick Finish to close Setup."
+LangString nothing_text ${LANG_JAPANESE} "${PRODUCT} が起動したままなので、セットアップは何もインストールせず、何も変えていません。$\r$\n$\r$\n丸い × ボタンで ${PRODUCT} を終了させてから、もう一度セットアップを起動してください。$\r$\n$\r$\n[完了] を押すとセットアップを閉じます。"
+LangString elevated ${LANG_ENGLISH} "Setup is running as administrator.$\r$\n$\r$\n${PRODUCT} installs for the signed-in account only and needs no administrator rights. Run as administrator, setup may install it into the administrator's account instead of yours.$\r$\n$\r$\nThe right way is to choose No and start setup normally (double-click it).$\r$\n$\r$\nGo on as administrator?"
+LangString elevated ${LANG_JAPANESE} "セットアップが管理者として実行されています。$\r$\n$\r$\n${PRODUCT} は、サインインしているアカウントだけにインストールするもので、管理者の権限は要りません。管理者として実行すると、あなたのアカウントではなく管理者のアカウントにインストールされることがあります。$\r$\n$\r$\n[いいえ] を押して、セットアップをふつうに (ダブルクリックで) 起動し直すのが正しい方法です。$\r$\n$\r$\n管理者のまま続けますか?"
 LangString run_now ${LANG_ENGLISH} "&Start ${PRODUCT} now"
 LangString run_now ${LANG_JAPANESE} "今すぐ ${PRODUCT} を起動する(&R)"
 LangString start_at_sign_in ${LANG_ENGLISH} "Start it each time I sign &in to Windows"
 LangString start_at_sign_in ${LANG_JAPANESE} "Windows へのサインイン時に起動する(&S)"
 LangString too_old ${LANG_ENGLISH} "${PRODUCT} needs Windows 10 or later. It cannot run on this version of Windows, so setup ends without installing anything."
 LangString too_old ${LANG_JAPANESE} "${PRODUCT} は Windows 10 以降で動きます。この Windows では動かないため、何もインストールせずにセットアップを終わります。"
-LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it and go on."
-LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。"
+LangString running ${LANG_ENGLISH} "${PRODUCT} is running. Choose OK to close it and go on, or Cancel to end setup without installing anything."
+LangString running ${LANG_JAPANESE} "${PRODUCT} が起動しています。[OK] を押すと終了させてから続けます。[キャンセル] を押すと、何もインストールせずにセットアップを終わります。"
 LangString still_running ${LANG_ENGLISH} "${PRODUCT} could not be closed. Close it (the round × button), then choose Retry."
 LangString still_running ${LANG_JAPANESE} "${PRODUCT} を終了できませんでした。丸い × ボタンで終了させてから [再試行] を押してください。"
 LangString un_confirm_subtitle ${LANG_ENGLISH} "Remove ${PRODUCT} from your computer."
@@ -111,6 +141,7 @@ LangString un_finish_text ${LANG_JAPANESE} "${PRODUCT} をこのコンピュー�
 ; NSIS's own Japanese labels, where they are in half-width katakana or spell a word otherwise than
 ; Windows does (フォルダー, アンインストーラー).
 LangString ^UninstallBtn ${LANG_JAPANESE} "アンインストール(&U)"
+LangString ^InstallBtn ${LANG_JAPANESE} "インストール(&I)"
 LangString ^OutputFolder ${LANG_JAPANESE} "出力先フォルダー: "
 LangString ^CreateFolder ${LANG_JAPANESE} "フォルダー作成: "
 LangString ^RemoveFolder ${LANG_JAPANESE} "フォルダー削除: "
@@ -175,17 +206,21 @@ FunctionEnd
 
 ; Ends a running copy of the toy (its window, or its message box), after asking; then waits
 ; until Windows lets the program file be written, which it does not while the program runs.
+; Pushes 1 when the way is free, 0 when the user chose Cancel.
 !macro CLOSE_RUNNING_FUNCTION prefix
 Function ${prefix}close_running
     Push $0
     Push $1
+    Push $2
+    StrCpy $2 1
     FindWindow $0 "${WINDOW_CLASS}"
     ${If} $0 == 0
         FindWindow $0 "#32770" "${PRODUCT}"
     ${EndIf}
     ${If} $0 != 0
-        MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(running)" /SD IDOK IDOK +2
-        Abort
+    ${AndIf} ${Cmd} `MessageBox MB_OKCANCEL|MB_ICONINFORMATION "$(running)" /SD IDOK IDCANCEL`
+        StrCpy $2 0
+        Goto close_running_done
     ${EndIf}
     ${Do}
         StrCpy $1 0
@@ -214,11 +249,16 @@ Function ${prefix}close_running
         ${If} $1 < 100
             ${ExitDo}
         ${EndIf}
-        MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(still_running)" /SD IDCANCEL IDRETRY +2
-        Abort
+        ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(still_running)" /SD IDCANCEL IDCANCEL`
+            StrCpy $2 0
+            ${ExitDo}
+        ${EndIf}
     ${Loop}
+    close_running_done:
+    StrCpy $0 $2
+    Pop $2
     Pop $1
-    Pop $0
+    Exch $0
 FunctionEnd
 !macroend
 !insertmacro CLOSE_RUNNING_FUNCTION ""
@@ -311,6 +351,43 @@ FunctionEnd
 !insertmacro LINK_ON_WAY_FUNCTION ""
 !insertmacro LINK_ON_WAY_FUNCTION "un."
 
+; Pushes folder\name when that file is a link: a reparse point, or reached elsewhere than its own
+; place in the folder (which may itself lead anywhere: the user's Start menu may be redirected);
+; "" when it is not, or is not there. For the shortcuts, which lie outside $INSTDIR.
+!macro LINKED_FILE_FUNCTION prefix
+Function ${prefix}linked_file
+    Exch $1 ; the name
+    Exch
+    Exch $0 ; the folder
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $3 ""
+    System::Call 'kernel32::GetFileAttributesW(w "$0\$1") i .r2'
+    ${If} $2 != -1
+        IntOp $2 $2 & 0x400
+        StrCpy $4 "$0\$1"
+        Call ${prefix}final_path
+        StrCpy $1 "$0\$1"
+        StrCpy $0 $4
+        Call ${prefix}final_path
+        ${If} $2 != 0
+        ${OrIf} $0 != $1
+            StrCpy $3 $4
+        ${EndIf}
+    ${EndIf}
+    StrCpy $0 $3
+    Pop $4
+    Pop $3
+    Pop $2
+    Exch $0
+    Exch
+    Pop $1
+FunctionEnd
+!macroend
+!insertmacro LINKED_FILE_FUNCTION ""
+!insertmacro LINKED_FILE_FUNCTION "un."
+
 ; $R6: the link on the way to $INSTDIR\path, or ""; a link found joins $R5 once, the list shown at the end.
 !macro LINK_CHECK prefix path
     Push "${path}"
@@ -326,6 +403,18 @@ FunctionEnd
             StrCpy $R5 "$R5$R6$\r$\n"
             DetailPrint "$R6: $(link_detail)"
         ${EndIf}
+    ${EndIf}
+!macroend
+
+; The same for a shortcut, folder\name outside $INSTDIR.
+!macro SHORTCUT_LINK_CHECK prefix folder name
+    Push "${folder}"
+    Push "${name}"
+    Call ${prefix}linked_file
+    Pop $R6
+    ${If} $R6 != ""
+        StrCpy $R5 "$R5$R6$\r$\n"
+        DetailPrint "$R6: $(link_detail)"
     ${EndIf}
 !macroend
 
@@ -414,9 +503,10 @@ FunctionEnd
     ${IfThen} $R3 == "" ${|} Delete "$INSTDIR\${SAMPLE}\${name}" ${|}
 !macroend
 
-; The uninstaller's button in full-width katakana, アンインストール(&U), is wider than NSIS's button:
-; in Japanese it grows to the left by half its width, and the Back button beside it moves along.
-Function un.widen_uninstall_button
+; The buttons インストール(&I) and アンインストール(&U), in full-width katakana, are wider than NSIS's
+; button: in Japanese it grows to the left by half its width, and the Back button beside it moves along.
+!macro WIDEN_NEXT_BUTTON_FUNCTION prefix
+Function ${prefix}widen_next_button
     ${If} $LANGUAGE == ${LANG_JAPANESE}
         GetDlgItem $0 $HWNDPARENT 1
         GetDlgItem $1 $HWNDPARENT 3
@@ -439,6 +529,39 @@ Function un.widen_uninstall_button
         System::Free $2
     ${EndIf}
 FunctionEnd
+!macroend
+!insertmacro WIDEN_NEXT_BUTTON_FUNCTION ""
+!insertmacro WIDEN_NEXT_BUTTON_FUNCTION "un."
+
+; Run as administrator (TokenElevation), a per-user setup would install into whichever account
+; that is, and its link checks would race the user who owns the folders: it asks first, stop
+; being the default; a silent setup goes on only when told to with /ALLOWELEVATED.
+Function ask_if_elevated
+    StrCpy $elevated 0
+    System::Call 'kernel32::GetCurrentProcess() p .r0'
+    ; 8: TOKEN_QUERY; 20: TokenElevation, a DWORD that is not 0 when the token is elevated.
+    System::Call 'advapi32::OpenProcessToken(p r0, i 8, *p .r1) i .r2'
+    ${If} $2 != 0
+        System::Call 'advapi32::GetTokenInformation(p r1, i 20, *i .r3, i 4, *i .r4) i .r2'
+        System::Call 'kernel32::CloseHandle(p r1)'
+        ${If} $2 != 0
+        ${AndIf} $3 != 0
+            StrCpy $elevated 1
+        ${EndIf}
+    ${EndIf}
+    ${If} $elevated == 1
+        ${GetParameters} $0
+        ClearErrors
+        ${GetOptions} $0 "/ALLOWELEVATED" $1
+        ${If} ${Errors}
+            ${If} ${Silent}
+            ${OrIfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "$(elevated)" IDYES`
+                SetErrorLevel 5
+                Quit
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${AtLeastWin10}
@@ -447,41 +570,111 @@ Function .onInit
         SetErrorLevel 3
         Quit
     ${EndIf}
+    Call ask_if_elevated
     Call refuse_downgrade
 FunctionEnd
 
+Function before_install
+    StrCpy $cancelled 0
+    Call close_running
+    Pop $0
+    ${If} $0 == 0
+        StrCpy $cancelled 1
+        ; Skips the install, on to the page that says nothing was installed.
+        Abort
+    ${EndIf}
+FunctionEnd
+
+Function before_finish
+    ${If} $cancelled == 1
+        StrCpy $finish_title "$(nothing_title)"
+        StrCpy $finish_text "$(nothing_text)"
+    ${Else}
+        StrCpy $finish_title "$(MUI_TEXT_FINISH_INFO_TITLE)"
+        StrCpy $finish_text "$(finish_text)"
+        ${IfThen} $elevated == 1 ${|} StrCpy $finish_text "$(finish_elevated_text)" ${|}
+    ${EndIf}
+FunctionEnd
+
 Function run_now
+    ; An elevated setup would start the toy elevated too: it says so on the page instead.
+    ${IfThen} $elevated == 1 ${|} Return ${|}
     ; The program reads its data from the folder it starts in.
     SetOutPath "$INSTDIR"
     Exec '"$INSTDIR\mofunews.exe"'
 FunctionEnd
 
 Function start_at_sign_in
+    StrCpy $R5 ""
+    !insertmacro SHORTCUT_LINK_CHECK "" "$SMSTARTUP" "${PRODUCT}.lnk"
+    ${If} $R6 != ""
+        MessageBox MB_OK|MB_ICONINFORMATION "$(link_left)" /SD IDOK
+        Return
+    ${EndIf}
     SetOutPath "$INSTDIR"
+    ; Not written through a hard link either: the old one goes first.
+    Delete "$SMSTARTUP\${PRODUCT}.lnk"
     CreateShortcut "$SMSTARTUP\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
 FunctionEnd
 
+; After a cancel, no choice is offered; run as administrator, the toy is not started.
 Function show_sign_in_choice
-    ${If} ${FileExists} "$SMSTARTUP\${PRODUCT}.lnk"
+    ${If} $cancelled == 1
+    ${OrIf} $elevated == 1
+        ${NSD_Uncheck} $mui.FinishPage.Run
+        ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+    ${EndIf}
+    ${If} $cancelled == 1
+        ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    ${ElseIf} ${FileExists} "$SMSTARTUP\${PRODUCT}.lnk"
         ${NSD_Check} $mui.FinishPage.ShowReadme
     ${EndIf}
 FunctionEnd
 
 ; A ticked box makes the shortcut afterwards (start_at_sign_in); an unticked one takes it away.
 Function leave_sign_in_choice
+    ${IfThen} $cancelled == 1 ${|} Return ${|}
     ${NSD_GetState} $mui.FinishPage.ShowReadme $0
     ${If} $0 <> ${BST_CHECKED}
-        Delete "$SMSTARTUP\${PRODUCT}.lnk"
+        StrCpy $R5 ""
+        !insertmacro SHORTCUT_LINK_CHECK "" "$SMSTARTUP" "${PRODUCT}.lnk"
+        ${IfThen} $R6 == "" ${|} Delete "$SMSTARTUP\${PRODUCT}.lnk" ${|}
     ${EndIf}
 FunctionEnd
 
+; One of the program's own files: written anew where nothing links it elsewhere, else left alone and named.
+!macro PROGRAM_FILE name source
+    !insertmacro LINK_CHECK "" "${name}"
+    ${If} $R6 == ""
+        SetOutPath "$INSTDIR"
+        ; Not written through a hard link, which Windows does not report: the old name goes first.
+        Delete "$INSTDIR\${name}"
+        File "/oname=${name}" "${source}"
+    ${EndIf}
+!macroend
+
+!macro REMOVE_PROGRAM_FILE name
+    !insertmacro LINK_CHECK "un." "${name}"
+    ${IfThen} $R6 == "" ${|} Delete "$INSTDIR\${name}" ${|}
+!macroend
+
 Section "mofunews"
-    Call close_running
-    SetOutPath "$INSTDIR"
-    File "${PROGRAM}"
-    File "${README}"
+    ; A silent setup shows no pages: the question about a running toy is asked here.
+    ${If} ${Silent}
+        Call close_running
+        Pop $0
+        ${If} $0 == 0
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${EndIf}
     StrCpy $R9 ""
     StrCpy $R5 ""
+    CreateDirectory "$INSTDIR"
+    !insertmacro PROGRAM_FILE mofunews.exe "${PROGRAM}"
+    !insertmacro PROGRAM_FILE readme.txt "${README}"
+    !insertmacro PROGRAM_FILE LICENSE.txt "${LICENCE}"
+    !insertmacro PROGRAM_FILE THIRD-PARTY-NOTICES.txt "${NOTICES}"
     !insertmacro DATA_FILE Hinmei.sys
     !insertmacro DATA_FILE Jinmei.sys
     !insertmacro DATA_FILE Syozai.sys
@@ -492,13 +685,21 @@ Section "mofunews"
     ${If} $R9 != ""
         MessageBox MB_OK|MB_ICONINFORMATION "$(kept_on_install)" /SD IDOK
     ${EndIf}
+    ; The output folder is the shortcut's "Start in", where the data files are.
+    SetOutPath "$INSTDIR"
+    !insertmacro SHORTCUT_LINK_CHECK "" "$SMPROGRAMS" "${PRODUCT}.lnk"
+    ${If} $R6 == ""
+        Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+        CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
+    ${EndIf}
+    !insertmacro LINK_CHECK "" "uninstall.exe"
+    ${If} $R6 == ""
+        Delete "$INSTDIR\uninstall.exe"
+        WriteUninstaller "$INSTDIR\uninstall.exe"
+    ${EndIf}
     ${If} $R5 != ""
         MessageBox MB_OK|MB_ICONINFORMATION "$(link_left)" /SD IDOK
     ${EndIf}
-    ; The output folder is the shortcut's "Start in", where the data files are.
-    SetOutPath "$INSTDIR"
-    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\mofunews.exe" "" "$INSTDIR\mofunews.exe" 0
-    WriteUninstaller "$INSTDIR\uninstall.exe"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegStr HKCU "${KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${KEY}" "DisplayVersion" "${VERSION}"
@@ -514,10 +715,14 @@ SectionEnd
 
 Section "Uninstall"
     Call un.close_running
-    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-    Delete "$SMSTARTUP\${PRODUCT}.lnk"
+    Pop $0
+    ${IfThen} $0 == 0 ${|} Abort ${|}
     StrCpy $R9 ""
     StrCpy $R5 ""
+    !insertmacro SHORTCUT_LINK_CHECK "un." "$SMPROGRAMS" "${PRODUCT}.lnk"
+    ${IfThen} $R6 == "" ${|} Delete "$SMPROGRAMS\${PRODUCT}.lnk" ${|}
+    !insertmacro SHORTCUT_LINK_CHECK "un." "$SMSTARTUP" "${PRODUCT}.lnk"
+    ${IfThen} $R6 == "" ${|} Delete "$SMSTARTUP\${PRODUCT}.lnk" ${|}
     !insertmacro REMOVE_DATA_FILE Hinmei.sys
     !insertmacro REMOVE_DATA_FILE Jinmei.sys
     !insertmacro REMOVE_DATA_FILE Syozai.sys
@@ -525,9 +730,11 @@ Section "Uninstall"
     !insertmacro REMOVE_DATA_FILE mofunews.sys
     !insertmacro LINK_CHECK "un." "${SAMPLE}"
     ${IfThen} $R6 == "" ${|} RMDir "$INSTDIR\${SAMPLE}" ${|}
-    Delete "$INSTDIR\mofunews.exe"
-    Delete "$INSTDIR\readme.txt"
-    Delete "$INSTDIR\uninstall.exe"
+    !insertmacro REMOVE_PROGRAM_FILE mofunews.exe
+    !insertmacro REMOVE_PROGRAM_FILE readme.txt
+    !insertmacro REMOVE_PROGRAM_FILE LICENSE.txt
+    !insertmacro REMOVE_PROGRAM_FILE THIRD-PARTY-NOTICES.txt
+    !insertmacro REMOVE_PROGRAM_FILE uninstall.exe
     ; Stays while it holds the user's files (changed news, a companion program put there).
     RMDir "$INSTDIR"
     DeleteRegKey HKCU "${KEY}"

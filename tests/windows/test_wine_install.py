@@ -1,19 +1,23 @@
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
 Japanese on a Japanese Windows (screenshots, the uninstaller's pages among them), the sign-in
-choice and its box on a reinstall, and the refusal of a Windows older than 10."""
+choice and its box on a reinstall, the refusal of a Windows older than 10, the question a setup
+run as administrator asks (every Wine process is elevated, so every run here meets it), the
+cancel at the question about a running toy, and links in the install folder left alone."""
 
 import contextlib
 import os
 import re
 import shutil
 import subprocess
+import time
 import unittest
 from pathlib import Path
 
 import wine_harness as w
 from wine_harness import h
 
+ROOT = Path(__file__).resolve().parents[2]
 SETUP = Path(os.environ.get("MOFUNEWS_SETUP", "setup.exe"))
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\mofunews"
 VERSION_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
@@ -21,6 +25,13 @@ VERSION_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
 SETUP_DEFAULTS = rf"HKCU\Software\Wine\AppDefaults\{SETUP.name}"
 SETUP_TITLE = {"ja": f"{h.TITLE} セットアップ", "en": f"{h.TITLE} Setup"}
 UNINSTALL_TITLE = f"{h.TITLE} アンインストール"
+# Every process under Wine 8 runs elevated: a silent setup goes on only when told to.
+SILENT = ("/S", "/ALLOWELEVATED")
+ELEVATED = {"ja": "セットアップが管理者として実行されています。", "en": "Setup is running as administrator."}
+# The setup's exit status when it is run as administrator and stops there.
+STOPPED_ELEVATED = 5
+# The setup's own files beside the data.
+PROGRAM_FILES = ["mofunews.exe", "readme.txt", "LICENSE.txt", "THIRD-PARTY-NOTICES.txt", "uninstall.exe"]
 # A word of the user's own, in code page 932.
 OWN_WORD = "自分で書いた単語".encode("cp932")
 
@@ -145,6 +156,20 @@ class InstallTest(w.WineDesktopTest):
         print(f"[harness] screenshot: {path}", flush=True)
         return path
 
+    def elevated_question(self, language):
+        """The question a setup run as administrator asks before anything else."""
+        return h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE[language]) if g.width < 400],
+                      h.START_TIMEOUT, 0.1, "the question about running as administrator")[0]
+
+    def go_on_elevated(self, language):
+        self.press(self.elevated_question(language), "y")
+
+    def assert_toy_stays_closed(self, why):
+        """No toy window for 40 looks, 0.1 s apart (it shows within a second when started)."""
+        for _ in range(40):
+            self.assertEqual(self.ticker_windows(), [], why)
+            time.sleep(0.1)
+
     def test_edited_news_survives_reinstall_over_running_toy_and_uninstall(self):
         # What an earlier setup left: the data in a folder of its own, one file changed there.
         sample = h.sample_folder()
@@ -152,10 +177,12 @@ class InstallTest(w.WineDesktopTest):
         (self.folder / "data" / "Jinmei.sys").write_bytes((sample / "Jinmei.sys").read_bytes() + OWN_WORD + b"\r\n")
         (self.folder / "data" / "Syozai.sys").write_bytes((sample / "Syozai.sys").read_bytes())
 
-        w.wine(SETUP, "/S", display=self.display)
+        w.wine(SETUP, *SILENT, display=self.display)
         # A 32-bit installer ends with 0 under a 64-bit-only Wine and installs nothing: look at the files.
-        self.assertEqual(self.installed(), sorted([*h.DATA_FILES, "mofunews.exe", "readme.txt", "sample",
-                                                   *(f"sample/{name}" for name in h.DATA_FILES), "uninstall.exe"]))
+        self.assertEqual(self.installed(), sorted([*h.DATA_FILES, *PROGRAM_FILES, "sample",
+                                                   *(f"sample/{name}" for name in h.DATA_FILES)]))
+        self.assertEqual((self.folder / "LICENSE.txt").read_bytes(),
+                         (ROOT / "LICENSE").read_bytes().replace(b"\n", b"\r\n"), "the installed licence")
         for name in h.DATA_FILES:
             self.assertEqual((self.folder / "sample" / name).read_bytes(), (sample / name).read_bytes(), name)
             if name != "Jinmei.sys":
@@ -187,7 +214,7 @@ class InstallTest(w.WineDesktopTest):
             old.write_bytes((sample / "Do.sys").read_bytes().replace(b"\r\n", b"\n"))
 
         # Setup again with the toy running: it closes the toy instead of failing on mofunews.exe.
-        w.wine(SETUP, "/S", display=self.display)
+        w.wine(SETUP, *SILENT, display=self.display)
         self.assertEqual(self.ticker_windows(), [], "the running toy was not closed")
         self.assertEqual(hinmei.read_bytes(), edited, "the reinstall changed the edited word list")
         self.assertEqual((self.folder / "Do.sys").read_bytes(), (sample / "Do.sys").read_bytes(),
@@ -210,7 +237,8 @@ class InstallTest(w.WineDesktopTest):
 
     def test_japanese_pages_sign_in_choice_and_uninstall_message(self):
         ja = japanese_locale()
-        setup, _ = self.start(SETUP, env=ja)
+        setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+        self.go_on_elevated("ja")
         window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
                         h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
         self.save(self.settled_shot(window), "setup-ja-1-welcome")
@@ -226,17 +254,23 @@ class InstallTest(w.WineDesktopTest):
         self.assertNotEqual(ticked, finish)
         self.press(window, "Return")
         self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
-
-        # "Start it now" is ticked by default: the toy runs, from the install folder.
-        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the finish page")
+        # Run as administrator (as everything under Wine is), the finish page starts nothing.
+        self.assert_toy_stays_closed("the setup run as administrator started the toy elevated")
+        log.seek(0)
+        texts = traced_message_boxes(log.read().decode(errors="replace"))
+        self.assertEqual(len(texts), 1, texts)
+        self.assertTrue(texts[0].startswith(ELEVATED["ja"]), texts[0])
         exe = w.windows_path(self.folder / "mofunews.exe").lower()
         self.assertEqual(self.read_shortcut(self.sign_in_shortcut), (exe, "", w.windows_path(self.folder).lower()))
         sign_in_link = self.sign_in_shortcut.read_bytes()
 
         # Setup again while it runs: it asks, and closes the toy on OK. Its entry is written anew
         # at the end of the install, which tells when the finish page is due.
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started from its shortcut")
         w.wine("reg", "delete", UNINSTALL_KEY, "/f")
         setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+        self.go_on_elevated("ja")
         window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
                         h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
         self.settled_shot(window)
@@ -248,8 +282,11 @@ class InstallTest(w.WineDesktopTest):
         self.press(box, "Return")
         h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the setup to close the toy")
         log.seek(0)
-        self.assertEqual(traced_message_boxes(log.read().decode(errors="replace")),
-                         ["もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"])
+        texts = traced_message_boxes(log.read().decode(errors="replace"))
+        self.assertEqual(len(texts), 2, texts)
+        # Wine's trace cuts the text short; the screenshot shows the rest.
+        self.assertTrue(texts[1].startswith("もふ電波NEWS が起動しています。[OK] を押すと終了させてから続けます。"
+                                            "[キャンセル] を押すと、何もインストールせずに"), texts[1])
         h.poll(lambda: self.uninstall_entry() is not None, h.ACTION_TIMEOUT, 0.1, "the second install to end")
         again = self.side_picture_shot(window, finish)
         self.save(again, "setup-ja-5-finish-reinstall")
@@ -258,15 +295,10 @@ class InstallTest(w.WineDesktopTest):
         self.assertTrue(self.sign_in_shortcut.exists())
         self.press(window, "alt+s")
         h.poll(lambda: self.display.shot(window) != again, h.ACTION_TIMEOUT, 0.1, "the sign-in box to change")
-        # Finish, with "start it now" ticked: the toy is back.
         self.press(window, "Return")
         self.assertEqual(setup.wait(h.ACTION_TIMEOUT), 0)
         self.assertFalse(self.sign_in_shortcut.exists(), "the unticked sign-in box left the Startup shortcut")
-        ticker = h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started by the second setup")[0]
-        g = self.display.geometry(ticker)
-        cx, cy = h.center(h.CLOSE)
-        self.display.xdotool("mousemove", g.x + cx, g.y + cy, "click", 1)
-        h.poll(lambda: not self.ticker_windows(), h.ACTION_TIMEOUT, 0.05, "the ticker to close")
+        self.assert_toy_stays_closed("the second setup, run as administrator, started the toy elevated")
 
         # The uninstaller takes the sign-in shortcut away too.
         self.sign_in_shortcut.write_bytes(sign_in_link)
@@ -294,8 +326,55 @@ class InstallTest(w.WineDesktopTest):
         self.assertFalse(self.sign_in_shortcut.exists(), "the uninstaller left the sign-in shortcut")
         self.assertEqual(self.installed(), ["Syozai.sys"])
 
+    def test_run_as_administrator_it_asks_first_and_stops_unless_told_to_go_on(self):
+        # Silent, without /ALLOWELEVATED: it stops, having installed nothing.
+        result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(SETUP), "/S"],
+                                env=self.display.env(), capture_output=True, timeout=120)
+        self.assertEqual((result.returncode, self.installed()), (STOPPED_ELEVATED, []))
+        # Asked, the default answer stops it (Yes is the other tests' answer, the pages after it).
+        ja = japanese_locale()
+        setup, log = self.start(SETUP, env={**ja, "WINEDEBUG": "+msgbox"})
+        box = self.elevated_question("ja")
+        self.save(self.settled_shot(box), "setup-ja-0-elevated")
+        self.press(box, "Return")
+        self.assertEqual(setup.wait(h.ACTION_TIMEOUT), STOPPED_ELEVATED)
+        log.seek(0)
+        texts = traced_message_boxes(log.read().decode(errors="replace"))
+        self.assertEqual(len(texts), 1, texts)
+        # Wine's trace cuts the text short; the screenshot shows the rest (a normal start is the right way).
+        self.assertTrue(texts[0].startswith(ELEVATED["ja"] + "\r\n\r\nもふ電波NEWS は、サインインしているアカウントだけに"
+                                            "インストールするもので"), texts[0])
+        self.assertEqual(self.installed(), [])
+        self.assertIsNone(self.uninstall_entry())
+
+    def test_cancel_at_the_running_toy_question_ends_on_a_page_that_says_nothing_was_installed(self):
+        w.wine(SETUP, *SILENT, display=self.display)
+        readme = self.folder / "readme.txt"
+        readme.write_bytes(b"an older readme")
+        w.wine("start", w.windows_path(self.shortcut), display=self.display, output=False)
+        h.poll(self.ticker_windows, h.START_TIMEOUT, 0.05, "the toy started from its shortcut")
+        setup, _ = self.start(SETUP, env=japanese_locale())
+        self.go_on_elevated("ja")
+        window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width > 400],
+                        h.START_TIMEOUT, 0.1, "the Japanese setup window")[0]
+        welcome = self.settled_shot(window)
+        self.press(window, "Return")
+        box = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["ja"]) if g.width < 400],
+                     h.ACTION_TIMEOUT, 0.1, "the question whether to close the running toy")[0]
+        self.press(box, "Escape")
+        page = self.side_picture_shot(window, welcome)
+        self.save(page, "setup-ja-6-cancelled")
+        self.assertTrue(self.ticker_windows(), "the cancelled setup closed the toy")
+        self.assertEqual(readme.read_bytes(), b"an older readme", "the cancelled setup wrote the readme")
+        self.press(window, "Return")
+        setup.wait(h.ACTION_TIMEOUT)
+        self.assertTrue(self.ticker_windows(), "the toy ended with the cancelled setup")
+        self.assertEqual(readme.read_bytes(), b"an older readme")
+        self.assertFalse(self.sign_in_shortcut.exists(), "the cancelled setup made the sign-in shortcut")
+
     def test_english_elsewhere(self):
         setup, _ = self.start(SETUP, env={"LANG": "C.UTF-8"})
+        self.go_on_elevated("en")
         window = h.poll(lambda: [n for n, g in self.windows_named(SETUP_TITLE["en"]) if g.width > 400],
                         h.START_TIMEOUT, 0.1, "the English setup window")[0]
         self.save(self.settled_shot(window), "setup-en-1-welcome")
@@ -320,7 +399,7 @@ class InstallTest(w.WineDesktopTest):
                     for key, name, value in changes:
                         self.set_registry(key, name, value)
                     status = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"],
-                                             str(SETUP), "/S"], env=self.display.env(), capture_output=True,
+                                             str(SETUP), *SILENT], env=self.display.env(), capture_output=True,
                                             timeout=120).returncode
                     if runs:
                         self.assertEqual(status, 0)
@@ -371,9 +450,9 @@ class LinkSafetyTest(w.WineDesktopTest):
         super().setUpClass()
         w.wine("reg", "add", SETUP_DEFAULTS, "/v", "Version", "/d", "win10", "/f")
 
-    def outside(self, files):
+    def outside(self, files, name="Documents-of-the-user"):
         """A folder of the user's, outside the install folder, holding `files` ({name: bytes})."""
-        folder = self.user_folder() / "Documents-of-the-user"
+        folder = self.user_folder() / name
         folder.mkdir()
         self.addCleanup(shutil.rmtree, folder, True)
         for name, content in files.items():
@@ -390,7 +469,7 @@ class LinkSafetyTest(w.WineDesktopTest):
         self.addCleanup(lambda: path.unlink(missing_ok=True))
 
     def setup(self):
-        w.wine(SETUP, "/S", display=self.display)
+        w.wine(SETUP, *SILENT, display=self.display)
         self.assertTrue((self.folder / "uninstall.exe").exists(), "setup installed nothing")
 
     def uninstall(self):
@@ -436,10 +515,48 @@ class LinkSafetyTest(w.WineDesktopTest):
         self.setup()
         self.assertEqual(self.contents(theirs), {"Jinmei.sys": edited}, "a file was moved out of the linked folder")
 
+    def test_the_programs_own_files_behind_a_link_are_neither_written_nor_deleted(self):
+        mine = b"a file of the user's own, not to be written nor deleted\r\n"
+        for name in ("readme.txt", "mofunews.exe", "uninstall.exe", "LICENSE.txt"):
+            with self.subTest(name=name):
+                self.setup()
+                theirs = self.outside({name: mine}, f"of-the-user-{name}")
+                # The uninstaller itself may be the link: a copy of it, told where to work, stands in.
+                uninstaller = theirs.parent / f"uninstall-copy-{name}.exe"
+                shutil.copyfile(self.folder / "uninstall.exe", uninstaller)
+                self.addCleanup(uninstaller.unlink, missing_ok=True)
+                self.link(self.folder / name, theirs / name)
+                # A second silent setup writes nothing into it...
+                self.setup()
+                self.assertEqual(self.contents(theirs), {name: mine}, "setup wrote through the link")
+                self.assertTrue((self.folder / name).is_symlink(), "setup replaced the link")
+                # ...and the uninstaller deletes nothing behind it.
+                w.wine(uninstaller, "/S", f"_?={w.windows_path(self.folder)}", display=self.display)
+                self.assertEqual(self.contents(theirs), {name: mine}, "the uninstaller deleted through the link")
+                self.assertTrue((self.folder / name).is_symlink(), "the uninstaller removed the link")
+                self.assertNotIn("mofunews.exe" if name != "mofunews.exe" else "readme.txt", self.installed(),
+                                 "the uninstaller left the program's other files")
+                (self.folder / name).unlink()
+                self.remove_install()
+
+    def test_a_start_menu_shortcut_behind_a_link_is_neither_written_nor_deleted(self):
+        self.setup()
+        shortcut = self.user_folder() / "AppData" / "Roaming" / "Microsoft" / "Windows" / "Start Menu" / "Programs" \
+            / f"{h.TITLE}.lnk"
+        self.assertTrue(shortcut.exists(), "setup made no Start menu shortcut")
+        mine = b"a file of the user's own, where the shortcut was\r\n"
+        theirs = self.outside({"mine.lnk": mine})
+        self.link(shortcut, theirs / "mine.lnk")
+        self.setup()
+        self.assertEqual(self.contents(theirs), {"mine.lnk": mine}, "setup wrote the shortcut through the link")
+        self.uninstall()
+        self.assertEqual(self.contents(theirs), {"mine.lnk": mine}, "the uninstaller deleted through the link")
+        self.assertTrue(shortcut.is_symlink(), "the uninstaller removed the link")
+
     def test_a_newer_installed_version_is_not_replaced_by_a_silent_setup(self):
         w.wine("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "99.0.0", "/f")
         self.addCleanup(w.wine, "reg", "delete", UNINSTALL_KEY, "/f", check=False)
-        result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(SETUP), "/S"],
+        result = subprocess.run([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"], str(SETUP), *SILENT],
                                 env=self.display.env(), capture_output=True, timeout=120)
         self.assertEqual(result.returncode, 4, "setup did not refuse the downgrade")
         self.assertEqual(self.installed(), [])
