@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks that the users' help names only real things.
 
-check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual page: every path, file
+check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual pages: every path, file
                                 name and command they mention, against the source tree and an
-                                install of BUILD_DIR into a scratch prefix (/usr there)
+                                install of BUILD_DIR into a scratch prefix (/usr there); each
+                                manual page as man shows it at 80 columns, without a warning and
+                                without a line wider than that
 check-docs.py windows ZIP       the readme.txt inside the Windows zip: its encoding, and every
                                 file, folder, path, label and figure it names, against the zip,
                                 the installer and the program's sources
@@ -23,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zipfile
 from pathlib import Path
 
@@ -37,7 +40,10 @@ WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストー�
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール", "OK",
                   # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
                   "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
-                  "全般", "許可する"}
+                  "全般", "許可する", "Windows セキュリティ", "アプリとブラウザー コントロール",
+                  "スマート アプリ コントロールの設定", "オフ",
+                  # The Start menu's search, a prompt and the window of PowerShell, for checking a download.
+                  "コマンド プロンプト", "Windows PowerShell", "ターミナル"}
 SHELL_BUILTINS = {"cd"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
@@ -153,6 +159,10 @@ def path(where, token, installed, created):
     token = token.rstrip(".,;:)")
     if not token or token in created or "<" in token or re.fullmatch(r"/[A-Z?]", token):
         return  # a placeholder, or a Windows program's switch (/S)
+    if re.fullmatch(r"/[A-Z]{2,}", token):  # a switch of the setup's own, such as /ALLOWELEVATED
+        if not re.search(rf"[\"'/]{re.escape(token)}\b", INSTALLER.read_text()):
+            problem(where, f"{token}: not a switch that {INSTALLER.relative_to(ROOT)} reads")
+        return
     if token.startswith("/"):
         if not (installed / token.lstrip("/")).exists() and not (token.startswith("/usr/") is False
                                                                  and Path(token).exists()):
@@ -275,8 +285,29 @@ def quoted_label(where, label, headings=()):
                        "nor a text of the guide's examples or the program's messages")
 
 
+# The commands a manual page shows in its examples (.EX blocks), checked as shell lines.
+MANUAL_COMMANDS = ("cp", "mkdir", "iconv", "sed")
+
+
 def manual_page(file, installed):
+    example = None  # the lines of the example being read, and the number of its first line
     for number, line in enumerate((ROOT / file).read_text().splitlines(), 1):
+        if line in (".EX", ".nf"):
+            example = []
+            continue
+        if line in (".EE", ".fi"):
+            example = None
+            continue
+        if example is not None:
+            # A long command goes on over the next line after a backslash (\e in roff).
+            text = line.replace("\\-", "-").replace("\\e", "\\")
+            example.append((number, text))
+            if not text.endswith("\\"):
+                first, joined = example[0][0], " ".join(t.removesuffix("\\").strip() for _, t in example)
+                if joined.split() and joined.split()[0] in MANUAL_COMMANDS:
+                    command(f"{file}:{first}", joined, installed)
+                example = []
+            continue
         if line.startswith((".B ", ".I ", ".BR ", ".IR ", ".RI ")):
             arguments = re.sub(r"\\f[BIRP]|\\\(..|\\%", "", line.split(" ", 1)[1]).replace("\\-", "-")
             # .BR, .IR, .RI: arguments in alternating fonts, run together.
@@ -287,6 +318,22 @@ def manual_page(file, installed):
                 for token in plain.split():
                     if token.startswith(("/", "~/")):
                         path(f"{file}:{number}", token.strip('"'), installed, set())
+
+
+def display_width(text):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def manual_page_shown(file):
+    """The page as man shows it in an 80-column terminal: no warning of groff, and no line that
+    the terminal would have to wrap (an example or a message too long for its indentation)."""
+    shown = subprocess.run(["man", "--warnings", "-l", str(ROOT / file)], capture_output=True, text=True,
+                           env={"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "MANWIDTH": "80"})
+    if shown.returncode != 0 or shown.stderr.strip():
+        problem(file, f"man -l at 80 columns: {shown.stderr.strip() or f'status {shown.returncode}'}")
+    for line in re.sub(r".\x08", "", shown.stdout).splitlines():
+        if display_width(line) > 80:
+            problem(file, f"wider than 80 columns as man shows it ({display_width(line)}): {line.strip()}")
 
 
 def sample_utf8_figure(file):
@@ -315,8 +362,9 @@ def tree(build):
         for file in ("README.ja.md", "README.md"):
             markdown(file, installed)
             sample_utf8_figure(file)
-        manual_page("packaging/mofunews.6", installed)
-        manual_page("packaging/mofunews.ja.6", installed)
+        for page in ("packaging/mofunews.6", "packaging/mofunews.ja.6"):
+            manual_page(page, installed)
+            manual_page_shown(page)
 
 
 def windows(zip_path):
@@ -389,7 +437,7 @@ def guide_lines(document):
     text = (ROOT / document).read_text(encoding="utf-8-sig")
     lines = [line.strip() for line in text.splitlines()]
     if document.endswith(".6"):
-        lines = [re.sub(r"\\f[BIRP]", "", line).replace("\\-", "-").replace("\\e", "\\") for line in lines]
+        lines = [re.sub(r"\\f[BIRP]|\\:", "", line).replace("\\-", "-").replace("\\e", "\\") for line in lines]
     return lines
 
 
