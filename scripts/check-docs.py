@@ -177,8 +177,10 @@ def path(where, token, installed, created):
         build_output(where, token.removeprefix("./"))
     elif "/" in token:
         relative = token.removeprefix("./").rstrip("/")
-        # In the tree, or a place under the install prefix (games/mofunews).
-        if relative not in FILES and relative not in FOLDERS and not (installed / "usr" / relative).exists():
+        # In the tree (a header and its source may be named together by their stem, app/back), or a
+        # place under the install prefix (games/mofunews).
+        stem_of_files = any(relative + extension in FILES for extension in (".h", ".cpp"))
+        if relative not in FILES | FOLDERS and not stem_of_files and not (installed / "usr" / relative).exists():
             problem(where, f"{token}: no such file or folder in the tree, nor under the install prefix")
     elif re.fullmatch(r"[A-Za-z_][\w.-]*\.[A-Za-z]\w*", token):
         file_name(where, token)
