@@ -40,10 +40,18 @@ WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストー�
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール", "OK",
                   # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
                   "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
-                  "全般", "許可する", "Windows セキュリティ", "アプリとブラウザー コントロール",
+                  "全般", "許可する", "はい", "いいえ", "Windows セキュリティ", "アプリとブラウザー コントロール",
                   "スマート アプリ コントロールの設定", "オフ",
                   # The Start menu's search, a prompt and the window of PowerShell, for checking a download.
                   "コマンド プロンプト", "Windows PowerShell", "ターミナル"}
+# What a user clicks by its name: the buttons and the menus of the setup, of Windows and of the toy
+# itself. The Japanese help names each in square brackets ([OK]), and no other label so.
+BUTTONS_AND_MENUS = {"OK", "キャンセル", "はい", "いいえ", "完了", "インストール", "アンインストール", "詳細情報", "実行",
+                     "プロパティ", "プログラムから開く", "ファイル", "名前を付けて保存", "アプリ", "アプリと機能",
+                     "インストールされているアプリ", "アプリとブラウザー コントロール",
+                     "スマート アプリ コントロールの設定", "起動", "閉じる", "mofu_ver1.0 起動"}
+# A name in square brackets, but not a Markdown link or picture ([text](target)).
+BRACKETED = re.compile(r"(?<![!\]])\[([^\]\n]+)\](?!\()")
 SHELL_BUILTINS = {"cd"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
@@ -253,8 +261,25 @@ def markdown(file, installed):
                 command(where, span, installed)
             else:
                 path(where, span, installed, set())
-        for label in re.findall(r"「([^」]+)」", line):
-            quoted_label(where, label, headings)
+        labels(where, line, headings, buttons=file.endswith(".ja.md"))
+
+
+def labels(where, line, headings, buttons=True):
+    """The labels a line quotes: 「text」, and in a Japanese text [button], each one the user can
+    find, and each button or menu in the brackets of buttons."""
+    for label in re.findall(r"「([^」]+)」", line):
+        if label in BUTTONS_AND_MENUS:
+            problem(where, f"「{label}」 names a button or a menu: write it [{label}], as the help names every one")
+        quoted_label(where, label, headings)
+    for label in BRACKETED.findall(re.sub(r"`[^`]*`", "", line)) if buttons else ():
+        if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
+            if label not in (ROOT / "assets" / "launch.svg").read_text():
+                problem(where, f"[{label}]: not what the launch button shows")
+            continue
+        if label not in BUTTONS_AND_MENUS:
+            problem(where, f"[{label}]: the brackets of buttons, around what is no button or menu of the "
+                           "setup, Windows or the toy (BUTTONS_AND_MENUS in this script)")
+        quoted_label(where, label, headings, f"[{label}]")
 
 
 LABELS = None
@@ -276,14 +301,14 @@ def quoted_texts():
     return QUOTED
 
 
-def quoted_label(where, label, headings=()):
+def quoted_label(where, label, headings=(), shown=None):
     global LABELS
     if LABELS is None:
         LABELS = japanese_labels()
     if label in WINDOWS_LABELS or label in headings or any(label in text for text in LABELS):
         return
     if not any(label in text for text in quoted_texts()):
-        problem(where, f"「{label}」: no such label in the setup, NSIS's Japanese texts or Windows' own, "
+        problem(where, f"{shown or '「' + label + '」'}: no such label in the setup, NSIS's Japanese texts or Windows' own, "
                        "nor a text of the guide's examples or the program's messages")
 
 
@@ -408,19 +433,14 @@ def windows(zip_path):
         # The oldest Windows the readme names against the one the installer accepts.
         minimum = re.search(r"^!define MIN_BUILD (\d+)", installer, re.M)[1]
         named = [WINDOWS_10_BUILDS[v] for v in re.findall(r"Windows 10 バージョン (\d{4})", line)]
-        named += re.findall(r"ビルド (\d+)", line) + ["10240"] * line.count("Windows 10 (どのバージョンでも)")
+        named += re.findall(r"ビルド (\d+)", line)
         for build in named:
             if build != minimum:
                 problem(at, f"Windows 10 build {build}: the installer's minimum is build {minimum}")
         for count in re.findall(r"(\d+) 語まで", line):
             if count != words:
                 problem(at, f"{count} words: not the loader's limit")
-        for label in re.findall(r"「([^」]+)」", line):
-            if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
-                if label not in (ROOT / "assets" / "launch.svg").read_text():
-                    problem(at, f"「{label}」: not what the launch button shows")
-                continue
-            quoted_label(at, label, headings)
+        labels(at, line, headings)
 
 
 GUIDE = ROOT / "docs" / "guide"
