@@ -40,16 +40,15 @@ WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストー�
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール", "OK",
                   # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
                   "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
-                  "全般", "許可する", "はい", "いいえ", "Windows セキュリティ", "アプリとブラウザー コントロール",
-                  "スマート アプリ コントロールの設定", "オフ",
-                  # The Start menu's search, a prompt and the window of PowerShell, for checking a download.
-                  "コマンド プロンプト", "Windows PowerShell", "ターミナル"}
+                  "全般", "許可する", "はい", "いいえ", "管理者として実行",
+                  # Where Smart App Control is turned off.
+                  "Windows セキュリティ", "アプリとブラウザー コントロール", "スマート アプリ コントロールの設定", "オフ"}
 # What a user clicks by its name: the buttons and the menus of the setup, of Windows and of the toy
 # itself. The Japanese help names each in square brackets ([OK]), and no other label so.
 BUTTONS_AND_MENUS = {"OK", "キャンセル", "はい", "いいえ", "完了", "インストール", "アンインストール", "詳細情報", "実行",
                      "プロパティ", "プログラムから開く", "ファイル", "名前を付けて保存", "アプリ", "アプリと機能",
                      "インストールされているアプリ", "アプリとブラウザー コントロール",
-                     "スマート アプリ コントロールの設定", "起動", "閉じる", "mofu_ver1.0 起動"}
+                     "スマート アプリ コントロールの設定", "メモ帳", "管理者として実行", "起動", "閉じる", "mofu_ver1.0 起動"}
 # A name in square brackets, but not a Markdown link or picture ([text](target)).
 BRACKETED = re.compile(r"(?<![!\]])\[([^\]\n]+)\](?!\()")
 SHELL_BUILTINS = {"cd"}
@@ -163,13 +162,18 @@ def file_name(where, name, extra=()):
     problem(where, f"{name}: no such file in the tree, nor one the build or the installer makes")
 
 
+def setup_switch(where, switch):
+    """A switch of the setup's own, such as /ALLOWELEVATED: one the installer reads."""
+    if not re.search(rf"[\"'/]{re.escape(switch)}\b", INSTALLER.read_text()):
+        problem(where, f"{switch}: not a switch that {INSTALLER.relative_to(ROOT)} reads")
+
+
 def path(where, token, installed, created):
     token = token.rstrip(".,;:)")
     if not token or token in created or "<" in token or re.fullmatch(r"/[A-Z?]", token):
         return  # a placeholder, or a Windows program's switch (/S)
-    if re.fullmatch(r"/[A-Z]{2,}", token):  # a switch of the setup's own, such as /ALLOWELEVATED
-        if not re.search(rf"[\"'/]{re.escape(token)}\b", INSTALLER.read_text()):
-            problem(where, f"{token}: not a switch that {INSTALLER.relative_to(ROOT)} reads")
+    if re.fullmatch(r"/[A-Z]{2,}", token):
+        setup_switch(where, token)
         return
     if token.startswith("/"):
         if not (installed / token.lstrip("/")).exists() and not (token.startswith("/usr/") is False
@@ -416,14 +420,22 @@ def windows(zip_path):
     companion = constant(r'companion_program = "([^"]+)"')
     words = constant(r"words_per_list = (\d+);")
     installer = INSTALLER.read_text()
+    # The downloads themselves (the setup, the zip), which the readme names to check them: beside the zip.
+    downloads = {p.name for p in Path(zip_path).parent.iterdir()}
     for number, line in enumerate(text.splitlines(), 1):
         at = f"{where}:{number}"
         if "@" in line:
             problem(at, f"an unfilled @VARIABLE@: {line.strip()}")
         for name in FILE_NAME.findall(line):
             # What the zip holds, what setup adds (its uninstaller), and the companion the user brings.
-            if name not in inside and name != companion and f"$INSTDIR\\{name}" not in installer:
-                problem(at, f"{name}: neither in the zip, nor installed, nor the companion ({companion})")
+            if name not in inside | downloads and name != companion and f"$INSTDIR\\{name}" not in installer:
+                problem(at, f"{name}: neither in the zip, nor installed, nor a download beside the zip, "
+                            f"nor the companion ({companion})")
+        for switch in re.findall(r"(?<![\w%\\])/[A-Z]{2,}\b", line):
+            setup_switch(at, switch)
+        for sums in re.findall(r"\b[A-Z0-9]+SUMS\b", line):
+            if sums not in downloads:
+                problem(at, f"{sums}: the packages are published without it (not beside the zip)")
         for folder in re.findall(r"([A-Za-z][\w.-]*) フォルダー", line):
             if folder not in inside:
                 problem(at, f"{folder} フォルダー: the zip has no such folder")
