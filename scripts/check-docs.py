@@ -243,6 +243,8 @@ def command(where, line, installed):
 def markdown(file, installed):
     text = (ROOT / file).read_text()
     headings = {line.lstrip("#").strip() for line in text.splitlines() if line.startswith("#")}
+    # A heading's anchor as GitHub makes it: lower case, punctuation dropped, spaces turned to hyphens.
+    anchors = {re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-") for heading in headings}
     fence = None
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{file}:{number}"
@@ -254,7 +256,9 @@ def markdown(file, installed):
                 command(where, line, installed)
             continue
         for target in re.findall(r"\]\(([^)\s]+)\)", line):
-            if not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
+            if target.startswith("#") and target[1:] not in anchors:
+                problem(where, f"link to {target}: no heading of {file} has that anchor")
+            elif not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
                 problem(where, f"link to {target}: no such file in the tree")
         for span in re.findall(r"`([^`]+)`", line):
             if re.fullmatch(r"[A-Z_]+=?|[A-Za-z]+=.*|~|.*[^\x00-\x7f].*", span):
