@@ -29,8 +29,10 @@ RULE = ("a file is named by its path in backticks in the first cell of a row (`a
 
 def tree_files():
     listed = subprocess.run(["git", "-C", str(ROOT), "ls-files", "--cached", "--others", "--exclude-standard", "--",
-                             *FOLDERS], capture_output=True, text=True, check=True).stdout.split()
-    return sorted(f for f in listed if (ROOT / f).is_file())
+                             *FOLDERS], capture_output=True, text=True)
+    if listed.returncode != 0:  # not a git checkout: the files on disk
+        return sorted(str(p.relative_to(ROOT)) for folder in FOLDERS for p in (ROOT / folder).rglob("*") if p.is_file())
+    return sorted(f for f in listed.stdout.split() if (ROOT / f).is_file())
 
 
 def map_names(text):
