@@ -52,6 +52,11 @@ BUTTONS_AND_MENUS = {"OK", "キャンセル", "はい", "いいえ", "完了", "
 # A name in square brackets, but not a Markdown link or picture ([text](target)).
 BRACKETED = re.compile(r"(?<![!\]])\[([^\]\n]+)\](?!\()")
 SHELL_BUILTINS = {"cd"}
+# What the Notepad readme never says: notes for programmers, which stay in README.md's format
+# section, and a claim that S mode (Store apps only) breaks.
+NOT_FOR_THE_READMES_USERS = {"-32768": "a note for programmers: it stays in README.md's format section",
+                             "NUL": "a note for programmers: it stays in README.md's format section",
+                             "どのバージョンでも": "false for Windows 10 in S mode, which runs Store apps only"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
                      "1803": "17134", "1809": "17763", "1903": "18362", "1909": "18363"}
@@ -430,6 +435,9 @@ def windows(zip_path):
         at = f"{where}:{number}"
         if "@" in line:
             problem(at, f"an unfilled @VARIABLE@: {line.strip()}")
+        for note, why in NOT_FOR_THE_READMES_USERS.items():
+            if note in line:
+                problem(at, f"「{note}」: {why}")
         for name in FILE_NAME.findall(line):
             # What the zip holds, what setup adds (its uninstaller), and the companion the user brings.
             if name not in inside | downloads and name != companion and f"$INSTDIR\\{name}" not in installer:
