@@ -560,7 +560,9 @@ def guide(tool):
             message = outcomes[(name, language)][1]
             # The message the program gives stands after the mistake, before the next example.
             following = lines[end:blocks[index + 1][0] if index + 1 < len(blocks) else len(lines)]
-            if not any(message in line for line in following):
+            # On one line, or wrapped over several (Japanese lines run on without a space).
+            joined = ("" if language == "ja" else " ").join(following)
+            if not any(message in line for line in following) and message not in joined:
                 problem(f"{document}:{end + 1}", f"the mistake of docs/guide/{name} is not followed by the message "
                                                  f"the program gives:\n    {message}")
 
