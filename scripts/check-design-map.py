@@ -66,13 +66,17 @@ def main():
             problems.append(f"{README.name}:{number}: `{name}` is no file of the tree, nor the stem of one: "
                             f"remove its row, or name the file as it is now")
     named = {name for _, name in names}
+    missing = {}  # the row to add: the files it names
     for file in files:
         if file not in named and stem(file) not in named:
-            folder = file.rsplit("/", 1)[0]
-            shown = stem(file) if stem(file) != file else file
-            problems.append(f"{README.name}: {file} is not in the map of where each rule lives: add the row\n"
-                            f"    | `{shown}` | what lives there |\n"
-                            f"  to the table of {folder}/ in the section '{HEADING}'")
+            missing.setdefault(stem(file), []).append(file)
+    for row, left_out in missing.items():
+        row = left_out[0] if len(left_out) == 1 else row  # a file alone by its path
+        folder = row.rsplit("/", 1)[0]
+        problems.append(f"{README.name}: {' and '.join(left_out)} {'is' if len(left_out) == 1 else 'are'} not in "
+                        f"the map of where each rule lives: add the row\n"
+                        f"    | `{row}` | what lives there |\n"
+                        f"  to the table that holds the other files of {folder}/, in the section '{HEADING}'")
     for line in problems:
         print(line, file=sys.stderr)
     if problems:
