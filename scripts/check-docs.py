@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Checks that the users' help names only real things.
 
-check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual page: every path, file
+check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual pages: every path, file
                                 name and command they mention, against the source tree and an
-                                install of BUILD_DIR into a scratch prefix (/usr there)
+                                install of BUILD_DIR into a scratch prefix (/usr there); each
+                                manual page as man shows it at 80 columns, without a warning and
+                                without a line wider than that
 check-docs.py windows ZIP       the readme.txt inside the Windows zip: its encoding, and every
                                 file, folder, path, label and figure it names, against the zip,
                                 the installer and the program's sources
@@ -23,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zipfile
 from pathlib import Path
 
@@ -37,8 +40,23 @@ WINDOWS_LABELS = {"設定", "アプリ", "アプリと機能", "インストー�
                   "ファイル", "名前を付けて保存", "文字コード", "ANSI", "アンインストール", "OK",
                   # SmartScreen's warning, Smart App Control, and a file's Properties (unblocking a download).
                   "WindowsによってPCが保護されました", "詳細情報", "実行", "スマート アプリ コントロール", "プロパティ",
-                  "全般", "許可する"}
+                  "全般", "許可する", "はい", "いいえ", "管理者として実行",
+                  # Where Smart App Control is turned off.
+                  "Windows セキュリティ", "アプリとブラウザー コントロール", "スマート アプリ コントロールの設定", "オフ"}
+# What a user clicks by its name: the buttons and the menus of the setup, of Windows and of the toy
+# itself. The Japanese help names each in square brackets ([OK]), and no other label so.
+BUTTONS_AND_MENUS = {"OK", "キャンセル", "はい", "いいえ", "完了", "インストール", "アンインストール", "詳細情報", "実行",
+                     "プロパティ", "プログラムから開く", "ファイル", "名前を付けて保存", "アプリ", "アプリと機能",
+                     "インストールされているアプリ", "アプリとブラウザー コントロール",
+                     "スマート アプリ コントロールの設定", "メモ帳", "管理者として実行", "起動", "閉じる", "mofu_ver1.0 起動"}
+# A name in square brackets, but not a Markdown link or picture ([text](target)).
+BRACKETED = re.compile(r"(?<![!\]])\[([^\]\n]+)\](?!\()")
 SHELL_BUILTINS = {"cd"}
+# What the Notepad readme never says: notes for programmers, which stay in README.md's format
+# section, and a claim that S mode (Store apps only) breaks.
+NOT_FOR_THE_READMES_USERS = {"-32768": "a note for programmers: it stays in README.md's format section",
+                             "NUL": "a note for programmers: it stays in README.md's format section",
+                             "どのバージョンでも": "false for Windows 10 in S mode, which runs Store apps only"}
 # Windows 10's versions and their first builds, as WinVer.nsh and Microsoft's release list give them.
 WINDOWS_10_BUILDS = {"1507": "10240", "1511": "10586", "1607": "14393", "1703": "15063", "1709": "16299",
                      "1803": "17134", "1809": "17763", "1903": "18362", "1909": "18363"}
@@ -149,10 +167,19 @@ def file_name(where, name, extra=()):
     problem(where, f"{name}: no such file in the tree, nor one the build or the installer makes")
 
 
+def setup_switch(where, switch):
+    """A switch of the setup's own, such as /ALLOWELEVATED: one the installer reads."""
+    if not re.search(rf"[\"'/]{re.escape(switch)}\b", INSTALLER.read_text()):
+        problem(where, f"{switch}: not a switch that {INSTALLER.relative_to(ROOT)} reads")
+
+
 def path(where, token, installed, created):
     token = token.rstrip(".,;:)")
     if not token or token in created or "<" in token or re.fullmatch(r"/[A-Z?]", token):
         return  # a placeholder, or a Windows program's switch (/S)
+    if re.fullmatch(r"/[A-Z]{2,}", token):
+        setup_switch(where, token)
+        return
     if token.startswith("/"):
         if not (installed / token.lstrip("/")).exists() and not (token.startswith("/usr/") is False
                                                                  and Path(token).exists()):
@@ -167,8 +194,10 @@ def path(where, token, installed, created):
         build_output(where, token.removeprefix("./"))
     elif "/" in token:
         relative = token.removeprefix("./").rstrip("/")
-        # In the tree, or a place under the install prefix (games/mofunews).
-        if relative not in FILES and relative not in FOLDERS and not (installed / "usr" / relative).exists():
+        # In the tree (a header and its source may be named together by their stem, app/back), or a
+        # place under the install prefix (games/mofunews).
+        stem_of_files = any(relative + extension in FILES for extension in (".h", ".cpp"))
+        if relative not in FILES | FOLDERS and not stem_of_files and not (installed / "usr" / relative).exists():
             problem(where, f"{token}: no such file or folder in the tree, nor under the install prefix")
     elif re.fullmatch(r"[A-Za-z_][\w.-]*\.[A-Za-z]\w*", token):
         file_name(where, token)
@@ -219,6 +248,8 @@ def command(where, line, installed):
 def markdown(file, installed):
     text = (ROOT / file).read_text()
     headings = {line.lstrip("#").strip() for line in text.splitlines() if line.startswith("#")}
+    # A heading's anchor as GitHub makes it: lower case, punctuation dropped, spaces turned to hyphens.
+    anchors = {re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-") for heading in headings}
     fence = None
     for number, line in enumerate(text.splitlines(), 1):
         where = f"{file}:{number}"
@@ -230,7 +261,9 @@ def markdown(file, installed):
                 command(where, line, installed)
             continue
         for target in re.findall(r"\]\(([^)\s]+)\)", line):
-            if not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
+            if target.startswith("#") and target[1:] not in anchors:
+                problem(where, f"link to {target}: no heading of {file} has that anchor")
+            elif not target.startswith(("http://", "https://", "#")) and target.rstrip("/") not in FILES | FOLDERS:
                 problem(where, f"link to {target}: no such file in the tree")
         for span in re.findall(r"`([^`]+)`", line):
             if re.fullmatch(r"[A-Z_]+=?|[A-Za-z]+=.*|~|.*[^\x00-\x7f].*", span):
@@ -241,8 +274,25 @@ def markdown(file, installed):
                 command(where, span, installed)
             else:
                 path(where, span, installed, set())
-        for label in re.findall(r"「([^」]+)」", line):
-            quoted_label(where, label, headings)
+        labels(where, line, headings, buttons=file.endswith(".ja.md"))
+
+
+def labels(where, line, headings, buttons=True):
+    """The labels a line quotes: 「text」, and in a Japanese text [button], each one the user can
+    find, and each button or menu in the brackets of buttons."""
+    for label in re.findall(r"「([^」]+)」", line):
+        if label in BUTTONS_AND_MENUS:
+            problem(where, f"「{label}」 names a button or a menu: write it [{label}], as the help names every one")
+        quoted_label(where, label, headings)
+    for label in BRACKETED.findall(re.sub(r"`[^`]*`", "", line)) if buttons else ():
+        if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
+            if label not in (ROOT / "assets" / "launch.svg").read_text():
+                problem(where, f"[{label}]: not what the launch button shows")
+            continue
+        if label not in BUTTONS_AND_MENUS:
+            problem(where, f"[{label}]: the brackets of buttons, around what is no button or menu of the "
+                           "setup, Windows or the toy (BUTTONS_AND_MENUS in this script)")
+        quoted_label(where, label, headings, f"[{label}]")
 
 
 LABELS = None
@@ -264,19 +314,40 @@ def quoted_texts():
     return QUOTED
 
 
-def quoted_label(where, label, headings=()):
+def quoted_label(where, label, headings=(), shown=None):
     global LABELS
     if LABELS is None:
         LABELS = japanese_labels()
     if label in WINDOWS_LABELS or label in headings or any(label in text for text in LABELS):
         return
     if not any(label in text for text in quoted_texts()):
-        problem(where, f"「{label}」: no such label in the setup, NSIS's Japanese texts or Windows' own, "
+        problem(where, f"{shown or '「' + label + '」'}: no such label in the setup, NSIS's Japanese texts or Windows' own, "
                        "nor a text of the guide's examples or the program's messages")
 
 
+# The commands a manual page shows in its examples (.EX blocks), checked as shell lines.
+MANUAL_COMMANDS = ("cp", "mkdir", "iconv", "sed")
+
+
 def manual_page(file, installed):
+    example = None  # the lines of the example being read, and the number of its first line
     for number, line in enumerate((ROOT / file).read_text().splitlines(), 1):
+        if line in (".EX", ".nf"):
+            example = []
+            continue
+        if line in (".EE", ".fi"):
+            example = None
+            continue
+        if example is not None:
+            # A long command goes on over the next line after a backslash (\e in roff).
+            text = line.replace("\\-", "-").replace("\\e", "\\")
+            example.append((number, text))
+            if not text.endswith("\\"):
+                first, joined = example[0][0], " ".join(t.removesuffix("\\").strip() for _, t in example)
+                if joined.split() and joined.split()[0] in MANUAL_COMMANDS:
+                    command(f"{file}:{first}", joined, installed)
+                example = []
+            continue
         if line.startswith((".B ", ".I ", ".BR ", ".IR ", ".RI ")):
             arguments = re.sub(r"\\f[BIRP]|\\\(..|\\%", "", line.split(" ", 1)[1]).replace("\\-", "-")
             # .BR, .IR, .RI: arguments in alternating fonts, run together.
@@ -287,6 +358,22 @@ def manual_page(file, installed):
                 for token in plain.split():
                     if token.startswith(("/", "~/")):
                         path(f"{file}:{number}", token.strip('"'), installed, set())
+
+
+def display_width(text):
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
+
+
+def manual_page_shown(file):
+    """The page as man shows it in an 80-column terminal: no warning of groff, and no line that
+    the terminal would have to wrap (an example or a message too long for its indentation)."""
+    shown = subprocess.run(["man", "--warnings", "-l", str(ROOT / file)], capture_output=True, text=True,
+                           env={"PATH": "/usr/bin:/bin", "LC_ALL": "C.UTF-8", "MANWIDTH": "80"})
+    if shown.returncode != 0 or shown.stderr.strip():
+        problem(file, f"man -l at 80 columns: {shown.stderr.strip() or f'status {shown.returncode}'}")
+    for line in re.sub(r".\x08", "", shown.stdout).splitlines():
+        if display_width(line) > 80:
+            problem(file, f"wider than 80 columns as man shows it ({display_width(line)}): {line.strip()}")
 
 
 def sample_utf8_figure(file):
@@ -315,8 +402,9 @@ def tree(build):
         for file in ("README.ja.md", "README.md"):
             markdown(file, installed)
             sample_utf8_figure(file)
-        manual_page("packaging/mofunews.6", installed)
-        manual_page("packaging/mofunews.ja.6", installed)
+        for page in ("packaging/mofunews.6", "packaging/mofunews.ja.6"):
+            manual_page(page, installed)
+            manual_page_shown(page)
 
 
 def windows(zip_path):
@@ -341,14 +429,25 @@ def windows(zip_path):
     companion = constant(r'companion_program = "([^"]+)"')
     words = constant(r"words_per_list = (\d+);")
     installer = INSTALLER.read_text()
+    # The downloads themselves (the setup, the zip), which the readme names to check them: beside the zip.
+    downloads = {p.name for p in Path(zip_path).parent.iterdir()}
     for number, line in enumerate(text.splitlines(), 1):
         at = f"{where}:{number}"
         if "@" in line:
             problem(at, f"an unfilled @VARIABLE@: {line.strip()}")
+        for note, why in NOT_FOR_THE_READMES_USERS.items():
+            if note in line:
+                problem(at, f"「{note}」: {why}")
         for name in FILE_NAME.findall(line):
             # What the zip holds, what setup adds (its uninstaller), and the companion the user brings.
-            if name not in inside and name != companion and f"$INSTDIR\\{name}" not in installer:
-                problem(at, f"{name}: neither in the zip, nor installed, nor the companion ({companion})")
+            if name not in inside | downloads and name != companion and f"$INSTDIR\\{name}" not in installer:
+                problem(at, f"{name}: neither in the zip, nor installed, nor a download beside the zip, "
+                            f"nor the companion ({companion})")
+        for switch in re.findall(r"(?<![\w%\\])/[A-Z]{2,}\b", line):
+            setup_switch(at, switch)
+        for sums in re.findall(r"\b[A-Z0-9]+SUMS\b", line):
+            if sums not in downloads:
+                problem(at, f"{sums}: the packages are published without it (not beside the zip)")
         for folder in re.findall(r"([A-Za-z][\w.-]*) フォルダー", line):
             if folder not in inside:
                 problem(at, f"{folder} フォルダー: the zip has no such folder")
@@ -358,19 +457,14 @@ def windows(zip_path):
         # The oldest Windows the readme names against the one the installer accepts.
         minimum = re.search(r"^!define MIN_BUILD (\d+)", installer, re.M)[1]
         named = [WINDOWS_10_BUILDS[v] for v in re.findall(r"Windows 10 バージョン (\d{4})", line)]
-        named += re.findall(r"ビルド (\d+)", line) + ["10240"] * line.count("Windows 10 (どのバージョンでも)")
+        named += re.findall(r"ビルド (\d+)", line)
         for build in named:
             if build != minimum:
                 problem(at, f"Windows 10 build {build}: the installer's minimum is build {minimum}")
         for count in re.findall(r"(\d+) 語まで", line):
             if count != words:
                 problem(at, f"{count} words: not the loader's limit")
-        for label in re.findall(r"「([^」]+)」", line):
-            if label == "mofu_ver1.0 起動":  # the launch button's picture (assets/launch.svg)
-                if label not in (ROOT / "assets" / "launch.svg").read_text():
-                    problem(at, f"「{label}」: not what the launch button shows")
-                continue
-            quoted_label(at, label, headings)
+        labels(at, line, headings)
 
 
 GUIDE = ROOT / "docs" / "guide"
@@ -389,7 +483,7 @@ def guide_lines(document):
     text = (ROOT / document).read_text(encoding="utf-8-sig")
     lines = [line.strip() for line in text.splitlines()]
     if document.endswith(".6"):
-        lines = [re.sub(r"\\f[BIRP]", "", line).replace("\\-", "-").replace("\\e", "\\") for line in lines]
+        lines = [re.sub(r"\\f[BIRP]|\\:", "", line).replace("\\-", "-").replace("\\e", "\\") for line in lines]
     return lines
 
 
@@ -466,7 +560,9 @@ def guide(tool):
             message = outcomes[(name, language)][1]
             # The message the program gives stands after the mistake, before the next example.
             following = lines[end:blocks[index + 1][0] if index + 1 < len(blocks) else len(lines)]
-            if not any(message in line for line in following):
+            # On one line, or wrapped over several (Japanese lines run on without a space).
+            joined = ("" if language == "ja" else " ").join(following)
+            if not any(message in line for line in following) and message not in joined:
                 problem(f"{document}:{end + 1}", f"the mistake of docs/guide/{name} is not followed by the message "
                                                  f"the program gives:\n    {message}")
 
