@@ -1,6 +1,7 @@
 #include "app/accessible_model.h"
 
 #include "app/back.h"
+#include "app/keyboard_mode.h"
 #include "core/messages.h"
 
 namespace mofu::accessible {
@@ -34,7 +35,13 @@ Picture picture_under(Item item, Back const& back)
 
 Picture button_picture(Item item) { return item == Item::launch ? Picture::launch_button : Picture::close_button; }
 
+bool combination_reached = true;
+
 }
+
+void set_combination_reaches(bool reaches) { combination_reached = reaches; }
+
+bool combination_reaches() { return combination_reached; }
 
 std::string name(Item item, Back const& back, std::string const& window_title)
 {
@@ -54,6 +61,9 @@ std::string description(Item item)
     char const* const key = entry(item).description;
     if (key == nullptr)
         return {};
+    if (item == Item::window && !combination_reached)
+        return message("{1}; {2} is held by another program and does not reach this window",
+            { message(key), keyboard::global_combination.text });
     return item == Item::launch ? message(key, { Back::companion_program }) : message(key);
 }
 
