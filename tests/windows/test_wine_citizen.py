@@ -137,6 +137,7 @@ class PauseTest(w.WineDesktopTest):
 
     def test_no_ticks_while_locked_or_the_display_is_off_and_the_headline_goes_on_where_it_stood(self):
         cases = [("the session locked", ("session", "lock"), ("session", "unlock")),
+                 ("the remote connection gone", ("session", "disconnect"), ("session", "connect")),
                  ("the display off", ("display-power", "off"), ("display-power", "on"))]
         with self.display.start(files={"mofunews.sys": h.templates("MOFU-0123")}) as program:
             program.wait_window()
