@@ -39,8 +39,8 @@ public:
     // The combination pressed at the holder: the copy, of `count` in the order they started, that
     // gets the keyboard. With none in keyboard mode, the holder itself (`self`); with one, the next
     // after it, round to the first.
-    [[nodiscard]] static std::size_t next(std::size_t count, std::optional<std::size_t> in_keyboard_mode,
-        std::size_t self);
+    [[nodiscard]] static std::size_t next(
+        std::size_t count, std::optional<std::size_t> in_keyboard_mode, std::size_t self);
 
 private:
     Reach m_reach = Reach::unknown;

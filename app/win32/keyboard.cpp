@@ -31,10 +31,7 @@ UINT enter_message()
     return message;
 }
 
-std::uintptr_t started_of(HWND window)
-{
-    return reinterpret_cast<std::uintptr_t>(GetPropW(window, started_property));
-}
+std::uintptr_t started_of(HWND window) { return reinterpret_cast<std::uintptr_t>(GetPropW(window, started_property)); }
 
 // The running copies' windows, this one among them, in the order they started.
 std::vector<HWND> copies(wchar_t const* window_class)
@@ -155,8 +152,8 @@ void BackWindow::focus_drawn_again()
     // place, unmapping it: made now, not at the first move of a drag, which would end the drag.
     if (!m_keyboard.focus()) {
         RemovePropW(m_window, keyboard_property);
-        SetWindowPos(m_window, nullptr, 0, 0, 0, 0,
-            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(
+            m_window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
 }
 

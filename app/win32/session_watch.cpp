@@ -7,7 +7,8 @@ namespace mofu::win32 {
 namespace {
 
 // GUID_SESSION_DISPLAY_STATUS, the display of this session (a remote one's too): 0 off, 1 on, 2 dimmed.
-constexpr GUID session_display_status { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
+constexpr GUID session_display_status { 0x2b84c20e, 0xad23, 0x4ddf,
+    { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
 constexpr DWORD notify_for_this_session = 0; // NOTIFY_FOR_THIS_SESSION
 
 template <typename Function>

@@ -7,8 +7,8 @@
 
 #include <optional>
 #include <ostream>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace mofu::testing {

@@ -92,7 +92,8 @@ int wmain(int argc, wchar_t** argv)
     }
     if (command == L"display-power" && (what == L"off" || what == L"on"))
         return send_display_power(toy, what == L"off" ? 0 : 1);
-    std::fprintf(
-        stderr, "usage: citizen_probe move L T | display | workarea | session lock|unlock|disconnect|connect | display-power off|on\n");
+    std::fprintf(stderr,
+        "usage: citizen_probe move L T | display | workarea | session lock|unlock|disconnect|connect | display-power "
+        "off|on\n");
     return 2;
 }

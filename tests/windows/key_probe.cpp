@@ -87,8 +87,8 @@ std::string corner(HWND window)
 IAccessible* client_of(HWND window)
 {
     IAccessible* client = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-            reinterpret_cast<void**>(&client))))
+    if (FAILED(AccessibleObjectFromWindow(
+            window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&client))))
         return nullptr;
     return client;
 }
