@@ -198,6 +198,8 @@ BackWindow::~BackWindow()
 {
     m_session_watch.reset();
     end_keyboard();
+    if (m_window != nullptr)
+        forget_place(m_window);
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
@@ -498,6 +500,7 @@ void BackWindow::unload()
     // Told to let go before the window goes, as the system asks.
     m_session_watch.reset();
     end_keyboard();
+    forget_place(m_window);
     HWND const window = m_window;
     m_window = nullptr;
     DestroyWindow(window);

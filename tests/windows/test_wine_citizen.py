@@ -118,6 +118,20 @@ class BackOnScreenTest(w.WineDesktopTest):
                 self.assertEqual((two.x, two.y), (one.x + one.width, one.y),
                                  f"first at {one}, second at {two}: not right beside it")
 
+    def test_twenty_copies_started_at_once_take_twenty_places(self):
+        with ExitStack() as stack:
+            # All started before any window shows.
+            programs = [stack.enter_context(self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}))
+                        for _ in range(20)]
+            for program in programs:
+                program.wait_window()
+            boxes = [(g.x, g.y, g.width, g.height) for g in (p.geometry() for p in programs)]
+
+            def overlap(a, b):
+                return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+            covered = [(n, m) for n in range(20) for m in range(n + 1, 20) if overlap(boxes[n], boxes[m])]
+            self.assertEqual(covered, [], f"copies one over another at {sorted(boxes)}")
+
 
 class PauseTest(w.WineDesktopTest):
     def probe(self, *args):
