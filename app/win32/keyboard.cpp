@@ -242,6 +242,15 @@ bool BackWindow::keyboard_message(UINT message, WPARAM wparam, LPARAM /*lparam*/
             KillTimer(m_window, foreground_check);
         return true;
     }
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        // A new highlight colour (a high-contrast scheme, say) for the ring: the window drawn again.
+        InvalidateRect(m_window, nullptr, FALSE);
+        return false;
+    case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETFOCUSBORDERWIDTH || wparam == SPI_SETFOCUSBORDERHEIGHT)
+            InvalidateRect(m_window, nullptr, FALSE);
+        return false;
     case WM_DESTROY:
         // The other copies see this one gone at once, and one of them takes the combination over.
         end_keyboard();
@@ -260,19 +269,33 @@ bool BackWindow::keyboard_message(UINT message, WPARAM wparam, LPARAM /*lparam*/
     }
 }
 
-// Two device pixels in the system's highlight colour, inside the button, so it shows on the picture
-// and follows a high-contrast scheme.
+// The user's focus border (SPI_GETFOCUSBORDERWIDTH and HEIGHT, at 96 DPI) scaled to the window's, in
+// the system's highlight colour, inside the button, so it shows on the picture and follows a
+// high-contrast scheme.
 void BackWindow::paint_focus(HDC frame) const
 {
     auto const focus = m_keyboard.focus();
     if (!focus)
         return;
-    RECT place = device_rect(geometry::picture_rect(picture_of(*focus)), ratio());
+    UINT width = 1;
+    UINT height = 1;
+    SystemParametersInfoW(SPI_GETFOCUSBORDERWIDTH, 0, &width, 0);
+    SystemParametersInfoW(SPI_GETFOCUSBORDERHEIGHT, 0, &height, 0);
+    auto const scaled = [this](UINT pixels) {
+        return std::max(1, MulDiv(static_cast<int>(std::max(pixels, 1U)), static_cast<int>(m_dpi), 96));
+    };
+    int const across = scaled(width);
+    int const down = scaled(height);
+    RECT const place = device_rect(geometry::picture_rect(picture_of(*focus)), ratio());
     HBRUSH const brush = GetSysColorBrush(COLOR_HIGHLIGHT);
-    for (int ring = 0; ring < 2; ++ring) {
-        FrameRect(frame, &place, brush);
-        InflateRect(&place, -1, -1);
-    }
+    RECT const edges[] = {
+        { place.left, place.top, place.right, place.top + down },
+        { place.left, place.bottom - down, place.right, place.bottom },
+        { place.left, place.top + down, place.left + across, place.bottom - down },
+        { place.right - across, place.top + down, place.right, place.bottom - down },
+    };
+    for (RECT const& edge : edges)
+        FillRect(frame, &edge, brush);
 }
 
 }

@@ -3,6 +3,8 @@
 // The global combination from outside the running copies, as a user and another program meet it:
 //   key_probe hold SECONDS    takes Ctrl+Alt+Shift+M as another program would; prints "held" or
 //                             "taken", then keeps it for SECONDS
+//   key_probe focus-border     the system's focus border: WIDTH HEIGHT (at 96 DPI), and the highlight
+//                             colour as R G B
 //   key_probe describe        for each toy window, left to right: LEFT TOP DESCRIPTION|SHORTCUT,
 //                             read through Microsoft Active Accessibility
 //   key_probe keys STEP...    with a window of its own in the foreground, one step at a time:
@@ -10,7 +12,8 @@
 //                             in front before to take the foreground, printing "forward LEFT TOP";
 //                             away brings the probe's window forward and waits until the toy has no
 //                             button focused, printing "away"; enter posts Enter to the last toy
-//                             that came forward, printing "posted" once that toy has handled it
+//                             that came forward, printing "posted" once that toy has handled it;
+//                             wait=MS does nothing for MS milliseconds, the probe's window kept
 // Every wait has a deadline; a failure prints what failed and ends with status 2.
 #include <windows.h>
 
@@ -236,6 +239,9 @@ int keys(int count, wchar_t** steps)
             if (SendMessageTimeoutW(front, WM_NULL, 0, 0, SMTO_NORMAL, deadline_ms, &ignored) == 0)
                 return fail("the toy did not answer");
             say("posted");
+        } else if (step.rfind(L"wait=", 0) == 0) {
+            DWORD const until = GetTickCount() + static_cast<DWORD>(std::stoul(step.substr(5)));
+            wait_for([&] { return GetTickCount() > until; });
         } else {
             return fail("unknown step");
         }
@@ -254,7 +260,16 @@ int wmain(int argc, wchar_t** argv)
     int status = 2;
     if (command == L"hold" && argc == 3)
         status = hold(std::stoi(argv[2]));
-    else if (command == L"describe")
+    else if (command == L"focus-border") {
+        UINT width = 0;
+        UINT height = 0;
+        SystemParametersInfoW(SPI_GETFOCUSBORDERWIDTH, 0, &width, 0);
+        SystemParametersInfoW(SPI_GETFOCUSBORDERHEIGHT, 0, &height, 0);
+        COLORREF const colour = GetSysColor(COLOR_HIGHLIGHT);
+        say(std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(GetRValue(colour)) + " "
+            + std::to_string(GetGValue(colour)) + " " + std::to_string(GetBValue(colour)));
+        status = 0;
+    } else if (command == L"describe")
         status = describe();
     else if (command == L"keys")
         status = keys(argc - 2, argv + 2);

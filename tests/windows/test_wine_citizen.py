@@ -259,6 +259,35 @@ class CombinationTest(w.WineDesktopTest):
         finally:
             end_holder()
 
+    def test_the_focus_ring_is_the_users_focus_border_at_100_and_300_percent(self):
+        for dpi in (96, 288):
+            with self.subTest(percent=dpi * 100 // 96), w.dpi(dpi) as scale, \
+                    self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}, scale=scale) as program:
+                program.wait_window()
+                self.wait_held()
+                across, down, *highlight = (int(v) for v in self.probe("focus-border")[0].split())
+                keys = subprocess.Popen([os.environ["MOFUNEWS_WINE_RUN"], os.environ["MOFUNEWS_WINE_STATE"],
+                                         str(KEY_PROBE), "keys", "combo", "wait=30000"], env=self.display.env(),
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+                try:
+                    self.assertTrue(keys.stdout.readline().decode().startswith("forward"))
+                    x, y, width, height = (v * scale for v in h.LAUNCH)
+
+                    def ring():
+                        shot = program.shot()
+                        lit = [[shot.pixel(x + dx, y + dy)[:3] == tuple(highlight) for dx in range(width)]
+                               for dy in range(height)]
+                        rows = next(n for n, row in enumerate(lit) if not all(row))
+                        columns = next(n for n in range(width) if not lit[height // 2][n])
+                        return (columns, rows) if rows else None
+                    seen = h.poll(ring, h.ACTION_TIMEOUT, 0.05, "the focus ring")
+                    program.save_shot(f"wine-{dpi}dpi-focus-ring")
+                    self.assertEqual(seen, (max(1, across * dpi // 96), max(1, down * dpi // 96)))
+                finally:
+                    os.killpg(keys.pid, signal.SIGKILL)
+                    keys.wait(timeout=30)
+                    keys.stdout.close()
+
     def test_keyboard_mode_ends_when_another_window_takes_the_keyboard(self):
         with self.display.start(files=self.FILES) as program:
             program.wait_window()
