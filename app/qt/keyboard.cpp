@@ -388,21 +388,14 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event)
     bool const shift = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
     auto outcome = keyboard::Mode::Outcome::none;
     m_window.dispatch([&] { outcome = m_mode.key(key_of(key->key()), shift, m_window.back()); });
-    switch (outcome) {
-    case keyboard::Mode::Outcome::moved:
+    auto const response = keyboard::Mode::response(outcome);
+    if (response.focus_shown_again)
         show_focus();
-        return true;
-    case keyboard::Mode::Outcome::left:
-        show_focus();
+    if (response.keyboard_given_back) {
         activate(m_previous);
         m_previous = 0;
-        return true;
-    case keyboard::Mode::Outcome::pressed:
-        return true;
-    case keyboard::Mode::Outcome::none:
-        return false;
     }
-    return false;
+    return response.taken;
 }
 
 std::optional<accessible::Item> keyboard_focus(BackWindow const& window)

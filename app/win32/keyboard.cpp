@@ -203,23 +203,18 @@ bool BackWindow::keyboard_message(UINT message, WPARAM wparam, LPARAM /*lparam*/
         dispatch([&] { outcome = m_keyboard.key(key_of(wparam), shift, *m_back); });
         if (m_window == nullptr)
             return true;
-        switch (outcome) {
-        case keyboard::Mode::Outcome::moved:
+        auto const response = keyboard::Mode::response(outcome);
+        if (response.focus_shown_again) {
             focus_drawn_again();
-            m_accessibility->focus_moved(*m_keyboard.focus());
-            return true;
-        case keyboard::Mode::Outcome::left:
-            focus_drawn_again();
+            if (m_keyboard.focus())
+                m_accessibility->focus_moved(*m_keyboard.focus());
+        }
+        if (response.keyboard_given_back) {
             if (m_keyboard_previous != nullptr && IsWindow(m_keyboard_previous) != FALSE)
                 SetForegroundWindow(m_keyboard_previous);
             m_keyboard_previous = nullptr;
-            return true;
-        case keyboard::Mode::Outcome::pressed:
-            return true;
-        case keyboard::Mode::Outcome::none:
-            return false;
         }
-        return false;
+        return response.taken;
     }
     case WM_TIMER: {
         if (wparam == holder_check) {
