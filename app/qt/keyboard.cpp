@@ -183,6 +183,7 @@ std::pair<std::vector<std::uint32_t>, bool> copies(xcb_connection_t* connection,
     }
     std::ranges::sort(found);
     std::vector<std::uint32_t> windows;
+    windows.reserve(found.size());
     for (auto const& copy : found)
         windows.push_back(copy.second);
     return { windows, another_holds };

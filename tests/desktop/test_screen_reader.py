@@ -221,10 +221,14 @@ class ScreenReaderTest(h.DesktopTest):
                     before = program.shot()
                     h.poll(lambda: program.shot() != before, h.ACTION_TIMEOUT, 0.01, "the ticker to resume")
                     launch.DoAction(0)
-                    deadline = time.monotonic() + 1.0
-                    while time.monotonic() < deadline:
+                    # Twice the countdown's six ticks seen on the screen: a live press would have ended it.
+                    frame, changed = program.shot(), 0
+                    while changed < 12:
                         self.assertTrue(program.alive(), "the dead launch button acted")
-                        time.sleep(0.02)
+                        shot = h.poll(lambda: (lambda f: f if f != frame else None)(program.shot()), h.ACTION_TIMEOUT,
+                                      0.01, "the ticker to tick")
+                        frame, changed = shot, changed + 1
+                    self.assertTrue(program.alive(), "the dead launch button acted")
                     close.DoAction(0)
                 self.assertEqual(program.wait_exit(), 0)
                 self.assertFalse(marker.exists(), "a press on the pressed look started the launch countdown")
