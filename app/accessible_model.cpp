@@ -1,6 +1,7 @@
 #include "app/accessible_model.h"
 
 #include "app/back.h"
+#include "app/keyboard_mode.h"
 #include "core/messages.h"
 
 namespace mofu::accessible {
@@ -41,7 +42,13 @@ Picture picture_under(Item item, Back const& back)
         [&](geometry::Rect const& rect) { return holds(rect, x, y); });
 }
 
+bool combination_reached = true;
+
 }
+
+void set_combination_reaches(bool reaches) { combination_reached = reaches; }
+
+bool combination_reaches() { return combination_reached; }
 
 std::string name(Item item, Back const& back, std::string const& window_title)
 {
@@ -61,6 +68,11 @@ std::string description(Item item)
     char const* const key = entry(item).description;
     if (key == nullptr)
         return {};
+    if (item == Item::window && !combination_reached)
+        return message(
+            // TRANSLATORS: {1} is the window's own description; {2} the key combination, such as Ctrl+Alt+Shift+M.
+            "{1}; {2} is held by another program and does not reach this window",
+            { message(key), keyboard::global_combination.text });
     return item == Item::launch ? message(key, { Back::companion_program }) : message(key);
 }
 

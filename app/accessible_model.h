@@ -58,6 +58,11 @@ constexpr Picture picture(Item item) { return entry(item).picture.value(); }
 // In the user's language; `window_title` is the window's own title.
 std::string name(Item item, Back const& back, std::string const& window_title);
 std::string description(Item item);
+
+// Whether the global combination reaches this copy (keyboard::Holder decides; yes until told). While
+// another program holds it, the window's description says so and no reader is told of the key.
+void set_combination_reaches(bool reaches);
+[[nodiscard]] bool combination_reaches();
 // Empty where the item has no action.
 std::string default_action(Item item);
 

@@ -46,6 +46,27 @@ public:
     // Another window took the keyboard.
     void leave();
 
+    // What an adapter does after a key, the same on every platform.
+    struct Response {
+        bool taken; // the key was the window's: no other handler gets it
+        bool focus_shown_again; // the frame (or its absence) drawn, a reader told of the focus
+        bool keyboard_given_back; // the window that had the keyboard before gets it back
+    };
+    [[nodiscard]] static constexpr Response response(Outcome outcome)
+    {
+        switch (outcome) {
+        case Outcome::moved:
+            return { true, true, false };
+        case Outcome::left:
+            return { true, true, true };
+        case Outcome::pressed:
+            return { true, false, false };
+        case Outcome::none:
+            break;
+        }
+        return { false, false, false };
+    }
+
     // The button with the focus, none outside the keyboard mode.
     [[nodiscard]] std::optional<accessible::Item> focus() const { return m_focus; }
 

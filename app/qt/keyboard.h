@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/key_holder.h"
 #include "app/keyboard_mode.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -33,7 +35,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void grab();
+    // The combination taken if it is free; whether it was.
+    bool grab();
+    void try_combination();
+    // The combination pressed here: the keyboard mode entered, or handed to the copy whose turn it is.
+    void hand_on();
+    void set_property(char const* name, bool on) const;
+    [[nodiscard]] bool has_property(std::uint32_t window, char const* name) const;
     void show_focus();
     // Asks the window manager to activate an X window; 0 for none.
     void activate(std::uint32_t window) const;
@@ -41,6 +49,9 @@ private:
 
     BackWindow& m_window;
     keyboard::Mode m_mode;
+    keyboard::Holder m_holder;
+    QTimer m_holder_check;
+    bool m_filtering = false;
     QWidget* m_frame = nullptr;
     std::vector<std::uint8_t> m_keycodes; // where the combination's letter is on the keyboard
     std::uint32_t m_root = 0;

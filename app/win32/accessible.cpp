@@ -326,7 +326,8 @@ public:
         if (!item)
             return E_INVALIDARG;
         // The window's own: the combination that brings it the keyboard.
-        return give_text(item == accessible::Item::window ? keyboard::global_combination.text : "", shortcut);
+        bool const told = item == accessible::Item::window && accessible::combination_reaches();
+        return give_text(told ? keyboard::global_combination.text : "", shortcut);
     }
     HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focused) override
     {

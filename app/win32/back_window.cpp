@@ -27,7 +27,6 @@ constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 // ERROR_ELEVATION_REQUIRED, which mingw-w64 10's headers lack.
 constexpr DWORD error_elevation_required = 740;
 
-constexpr wchar_t const* window_class = L"mofunews.back";
 constexpr double twips_per_inch = 1440.0;
 
 constexpr mouse::ToolkitButtons win32_buttons { MK_LBUTTON, MK_RBUTTON, MK_MBUTTON, MK_XBUTTON1, MK_XBUTTON2 };
@@ -203,6 +202,9 @@ BackWindow::~BackWindow()
 {
     m_session_watch.reset();
     m_cloak_watch.reset();
+    end_keyboard();
+    if (m_window != nullptr)
+        forget_place(m_window);
     m_frame.release();
     if (m_timer != nullptr)
         CloseHandle(m_timer);
@@ -515,6 +517,10 @@ void BackWindow::start_program(std::string const& name, platform::ProgramStart c
 void BackWindow::unload()
 {
     CancelWaitableTimer(m_timer);
+    // Told to let go before the window goes, as the system asks.
+    m_session_watch.reset();
+    end_keyboard();
+    forget_place(m_window);
     HWND const window = m_window;
     m_window = nullptr;
     DestroyWindow(window);
@@ -627,6 +633,7 @@ LRESULT BackWindow::handle(UINT message, WPARAM wparam, LPARAM lparam)
         return DefWindowProcW(m_window, message, wparam, lparam);
     case WM_DESTROY:
         // Unloaded, or closed from outside (the session ends): the program ends with it.
+        m_session_watch.reset();
         PostQuitMessage(0);
         return 0;
     default:

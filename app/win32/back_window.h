@@ -2,6 +2,7 @@
 
 #include "app/back.h"
 #include "app/dispatcher.h"
+#include "app/key_holder.h"
 #include "app/keyboard_mode.h"
 #include "app/label_edge.h"
 #include "app/ticking.h"
@@ -22,6 +23,9 @@
 #include <string>
 
 namespace mofu::win32 {
+
+// The window's class, by which the copies find each other.
+inline constexpr wchar_t const* window_class = L"mofunews.back";
 
 // The window `back` on Win32: one popup whose controls are painted back to front
 // and hit-tested front to back, a precise timer, and the toolkit operations the
@@ -89,6 +93,12 @@ private:
     // The keyboard's way in (keyboard.cpp): the global combination, the keys, the focus drawn.
     void serve_keyboard();
     bool keyboard_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer);
+    // The combination taken if it is free; the keyboard mode entered, or handed to the copy whose turn it is.
+    void try_combination();
+    void end_keyboard();
+    void enter_keyboard();
+    void hand_keyboard_on();
+    void focus_drawn_again();
     void paint_focus(HDC frame) const;
     // The toy seen or unseen for `why`: the timer stops or runs on as Ticking says.
     void set_unseen(Unseen why, bool holds);
@@ -126,6 +136,7 @@ private:
     std::unique_ptr<Back> m_back;
     std::unique_ptr<Accessibility> m_accessibility;
     keyboard::Mode m_keyboard;
+    keyboard::Holder m_key_holder;
     HWND m_keyboard_previous = nullptr; // the window that had the keyboard before the combination
 };
 

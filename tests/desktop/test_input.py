@@ -39,6 +39,48 @@ class InputTest(h.DesktopTest):
                 self.assertEqual(status, 0, f"run {run}: the program ended with status {status}")
         self.assertEqual(lost, [], f"clicks lost in runs {lost} of {RUNS}")
 
+    # Known fault, not yet mended: of this sequence the program's X connection gets the master
+    # pointer's press on the close button and then nothing until the next release, while the input
+    # extension's device events (the slave pointer's) show the release on the button and the press
+    # on the strip at that one server time; the click is so never seen.
+    @unittest.expectedFailure
+    def test_a_click_then_a_press_on_the_strip_sent_while_stopped_both_count(self):
+        # The release on the close button and the press on the strip that follows it often share
+        # one server time. Resumed, the click shows the close button's pressed look, and the press
+        # abandons its countdown: the ticker goes on once the button is up.
+        lost = []
+        for run in range(12):
+            with self.display.start(files=FIXED_TEXT) as program:
+                program.wait_window()
+                close = program.device_rect(h.CLOSE)
+                unpressed = program.shot().crop(*close)
+                os.kill(program.pid, signal.SIGSTOP)
+                program.note("stopped")
+                try:
+                    self.display.xdotool("mousemove", *program.screen_point(*h.center(h.CLOSE)), "mousedown", 1,
+                                         "mouseup", 1, "mousemove", *program.screen_point(*h.STRIP_POINT),
+                                         "mousedown", 1)
+                finally:
+                    os.kill(program.pid, signal.SIGCONT)
+                    program.note("continued")
+                self.display.xdotool("mouseup", 1)
+                # Ticks that reached the screen before judging: the ticker runs again after the release.
+                frame, changed = program.shot(), 0
+                deadline_frames = 5
+
+                def ticked():
+                    nonlocal frame, changed
+                    shot = program.shot()
+                    if shot != frame:
+                        frame, changed = shot, changed + 1
+                    return changed >= deadline_frames
+                h.poll(ticked, h.ACTION_TIMEOUT, 0.01, "the ticker to run on")
+                self.assertTrue(program.alive(), f"run {run}: the press on the strip did not abandon the countdown")
+                if frame.crop(*close) == unpressed:
+                    lost.append(run)
+
+        self.assertEqual(lost, [], f"clicks lost in runs {lost} of 12")
+
     def test_the_side_buttons_drag_the_window(self):
         # X buttons 8 and 9 are the mouse's back and forward buttons.
         with self.display.start(files=FIXED_TEXT) as program:

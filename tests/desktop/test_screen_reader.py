@@ -1,9 +1,11 @@
 """What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
 Orca reads and uses it, on a private session bus with its own accessibility bus."""
 
+import ctypes
 import tempfile
 import time
 import unittest
+from contextlib import ExitStack
 from pathlib import Path
 
 import harness as h
@@ -15,6 +17,38 @@ except ImportError:  # python3-dbus: installed by scripts/install-deps.sh test
     dbus = None
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
+COMBINATION = "Ctrl+Alt+Shift+M"
+
+
+class KeyTaker:
+    """Another program holding Ctrl+Alt+Shift+M on the display (with and without the locks) while open."""
+    MODIFIERS = 1 | 4 | 8  # ShiftMask | ControlMask | Mod1Mask
+
+    def __init__(self, display):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                                    ctypes.c_int, ctypes.c_int]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = self.x.XOpenDisplay(display.env()["DISPLAY"].encode())
+        root = self.x.XDefaultRootWindow(self.connection)
+        code = self.x.XKeysymToKeycode(self.connection, self.x.XStringToKeysym(b"m"))
+        for locks in (0, 2, 16, 18):  # LockMask, Mod2Mask
+            self.x.XGrabKey(self.connection, code, self.MODIFIERS | locks, root, 1, 1, 1)
+        self.x.XSync(self.connection, 0)
+
+    def close(self):
+        if self.connection:
+            self.x.XCloseDisplay(self.connection)
+            self.connection = None
+
 PLACEHOLDER = "動作試験中"
 
 
@@ -187,10 +221,14 @@ class ScreenReaderTest(h.DesktopTest):
                     before = program.shot()
                     h.poll(lambda: program.shot() != before, h.ACTION_TIMEOUT, 0.01, "the ticker to resume")
                     launch.DoAction(0)
-                    deadline = time.monotonic() + 1.0
-                    while time.monotonic() < deadline:
+                    # Twice the countdown's six ticks seen on the screen: a live press would have ended it.
+                    frame, changed = program.shot(), 0
+                    while changed < 12:
                         self.assertTrue(program.alive(), "the dead launch button acted")
-                        time.sleep(0.02)
+                        shot = h.poll(lambda: (lambda f: f if f != frame else None)(program.shot()), h.ACTION_TIMEOUT,
+                                      0.01, "the ticker to tick")
+                        frame, changed = shot, changed + 1
+                    self.assertTrue(program.alive(), "the dead launch button acted")
                     close.DoAction(0)
                 self.assertEqual(program.wait_exit(), 0)
                 self.assertFalse(marker.exists(), "a press on the pressed look started the launch countdown")
@@ -236,6 +274,73 @@ class ScreenReaderTest(h.DesktopTest):
                 self.assertEqual(program.wait_exit(), 0)
         finally:
             other.stop()
+
+    def start_copies(self, stack, count):
+        programs = []
+        for _ in range(count):
+            program = stack.enter_context(self.start())
+            program.wait_window()
+            programs.append(program)
+        return programs
+
+    def came_forward(self, programs, presses, until_held=False):
+        """Which copy (by start order) took the keyboard, active with the focus on launch, at each press;
+        `until_held`: pressed again while no copy holds the combination yet."""
+        windows = [p.wait_window() for p in programs]
+        launches = [self.frame(p)["children"][1] for p in programs]
+
+        def in_keyboard_mode():
+            focused = [n for n, launch in enumerate(launches) if self.focused(launch)]
+            if len(focused) != 1:
+                return None
+            # No window may be active yet, which xdotool reports as a failure.
+            active = self.display.x("xdotool", "getactivewindow", check=False).strip()
+            return focused[0] if active and int(active) == windows[focused[0]] else None
+        came = []
+        for _ in range(presses):
+            before = in_keyboard_mode()
+            deadline = time.monotonic() + h.ACTION_TIMEOUT
+            while True:
+                self.display.xdotool("key", "ctrl+alt+shift+m")
+                try:
+                    # In a list: copy 0 is a true answer.
+                    came += h.poll(lambda: (lambda n: [n] if n is not None and n != before else None)(
+                        in_keyboard_mode()), 2.0 if until_held else h.ACTION_TIMEOUT, 0.05,
+                        "a copy to take the keyboard")
+                    break
+                except TimeoutError:
+                    if not until_held or time.monotonic() > deadline:
+                        raise
+        return came
+
+    def test_the_combination_reaches_every_copy_in_start_order_and_outlives_its_holder(self):
+        for count in (2, 3):
+            with self.subTest(copies=count), ExitStack() as stack:
+                programs = self.start_copies(stack, count)
+                self.assertEqual(self.came_forward(programs, count + 1), [*range(count), 0])
+                for n, program in enumerate(programs):
+                    self.assertNotIn(COMBINATION, self.frame(program)["description"], f"copy {n}")
+                # The holder gone, a copy that was reached through it takes the combination over.
+                programs[0].kill()
+                rest = programs[1:]
+                # Within a check or two of the holder's end; a press before that reaches no copy.
+                first = self.came_forward(rest, 1, until_held=True)
+                if len(rest) > 1:
+                    self.assertEqual(self.came_forward(rest, 2), [(first[0] + 1) % 2, first[0]])
+
+    def test_a_copy_whose_combination_another_program_holds_says_so(self):
+        taker = KeyTaker(self.display)
+        try:
+            with self.start() as program:
+                program.wait_window()
+                h.poll(lambda: COMBINATION in self.frame(program)["description"], h.ACTION_TIMEOUT, 0.05,
+                       "the description to say the combination is taken")
+                taker.close()
+                h.poll(lambda: COMBINATION not in self.frame(program)["description"], h.ACTION_TIMEOUT, 0.05,
+                       "the copy to take the combination once free")
+                self.assertEqual(self.came_forward([program], 1, until_held=True), [0])
+        finally:
+            taker.close()
 
 
 if __name__ == "__main__":

@@ -1,10 +1,14 @@
+#include "app/accessible_model.h"
+#include "app/key_holder.h"
 #include "app/keyboard_mode.h"
 #include "tests/unit/rig.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace mofu::testing {
@@ -23,6 +27,8 @@ struct KeyCase {
     Back::Mode state;
     std::int32_t substate;
 };
+
+void PrintTo(KeyCase const& c, std::ostream* out) { *out << c.name; }
 
 class KeyboardMode : public ::testing::TestWithParam<KeyCase> { };
 
@@ -122,6 +128,90 @@ TEST(KeyboardFocus, IsLostWhenAnotherWindowTakesTheKeyboard)
     EXPECT_EQ(mode.focus(), std::nullopt);
     EXPECT_EQ(mode.key(Key::enter, false, *rig.back), Outcome::none);
     EXPECT_EQ(rig.back->state(), Back::Mode::ticker);
+}
+
+using Reach = keyboard::Holder::Reach;
+
+struct HolderCase {
+    char const* name;
+    // One check each: k took the combination, c failed with another copy holding it, - failed with none
+    char const* checks;
+    Reach reach;
+};
+
+void PrintTo(HolderCase const& c, std::ostream* out) { *out << c.name; }
+
+class KeyHolder : public ::testing::TestWithParam<HolderCase> { };
+
+TEST_P(KeyHolder, FollowsTheChecks)
+{
+    auto const& c = GetParam();
+    keyboard::Holder holder;
+    for (char const check : std::string_view(c.checks)) {
+        ASSERT_TRUE(holder.wants_key()) << "tried again while holding";
+        if (check != 'k' && check != 'c' && check != '-')
+            throw std::invalid_argument(std::string("unknown check ") + check);
+        holder.tried(check == 'k', check == 'c');
+    }
+    EXPECT_EQ(holder.reach(), c.reach);
+    EXPECT_EQ(holder.wants_key(), c.reach != Reach::holds);
+    EXPECT_EQ(holder.reaches(), c.reach == Reach::holds || c.reach == Reach::through_another_copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyHolder,
+    ::testing::Values(HolderCase { "untried_it_claims_nothing", "", Reach::unknown },
+        HolderCase { "the_first_copy_holds_it", "k", Reach::holds },
+        HolderCase { "a_later_copy_is_reached_through_the_holder", "c", Reach::through_another_copy },
+        HolderCase { "another_program_holding_it_is_known_at_the_first_check", "-", Reach::taken },
+        HolderCase { "a_copy_takes_over_when_the_holder_ends", "cck", Reach::holds },
+        // The check that saw no holder came while another copy was taking it over.
+        HolderCase { "one_check_between_holders_keeps_the_reach", "cc-", Reach::through_another_copy },
+        HolderCase { "two_checks_with_no_holder_say_it_is_taken", "cc--", Reach::taken },
+        HolderCase { "a_holder_seen_again_starts_the_count_afresh", "c-c-", Reach::through_another_copy },
+        HolderCase { "the_program_that_held_it_let_it_go", "--k", Reach::holds },
+        HolderCase { "a_copy_started_after_another_program_let_it_go", "-c", Reach::through_another_copy }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+struct NextCase {
+    char const* name;
+    std::size_t count;
+    std::optional<std::size_t> in_mode;
+    std::size_t self;
+    std::size_t next;
+};
+
+void PrintTo(NextCase const& c, std::ostream* out) { *out << c.name; }
+
+class KeyHandedOn : public ::testing::TestWithParam<NextCase> { };
+
+TEST_P(KeyHandedOn, ToTheNextCopyInStartOrder)
+{
+    auto const& c = GetParam();
+    EXPECT_EQ(keyboard::Holder::next(c.count, c.in_mode, c.self), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyHandedOn,
+    ::testing::Values(NextCase { "alone_it_comes_forward", 1, none, 0, 0 },
+        NextCase { "alone_in_keyboard_mode_it_stays", 1, 0, 0, 0 },
+        NextCase { "with_none_in_keyboard_mode_the_holder_comes", 3, none, 1, 1 },
+        NextCase { "from_the_first_to_the_second", 3, 0, 1, 1 },
+        NextCase { "from_the_second_to_the_third", 3, 1, 1, 2 },
+        NextCase { "from_the_last_round_to_the_first", 3, 2, 1, 0 },
+        NextCase { "a_copy_gone_from_the_list_counts_as_none", 2, 5, 1, 1 }),
+    [](auto const& info) { return std::string(info.param.name); });
+
+TEST(KeyHolderDescription, SaysTheCombinationIsTakenAndOnlyThen)
+{
+    std::string const reached = accessible::description(accessible::Item::window);
+    accessible::set_combination_reaches(false);
+    std::string const taken = accessible::description(accessible::Item::window);
+    std::string const button = accessible::description(accessible::Item::close);
+    accessible::set_combination_reaches(true);
+    EXPECT_EQ(accessible::description(accessible::Item::window), reached);
+    EXPECT_NE(taken.find(reached), std::string::npos) << taken;
+    EXPECT_NE(taken.find(keyboard::global_combination.text), std::string::npos) << taken;
+    EXPECT_EQ(reached.find(keyboard::global_combination.text), std::string::npos) << reached;
+    EXPECT_EQ(button, accessible::description(accessible::Item::close));
 }
 
 }

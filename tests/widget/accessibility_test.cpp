@@ -187,6 +187,37 @@ private slots:
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(!close->state().focused);
     }
+
+    // Another window took the keyboard: the frame and the focused state go, keys no longer press.
+    void keyboardModeEndsWhenTheKeyboardGoesElsewhere()
+    {
+        auto window = shown_window(platform::Language::english);
+        KeyboardAccess* access = nullptr;
+        for (QObject* child : window->children())
+            if (auto* found = dynamic_cast<KeyboardAccess*>(child))
+                access = found;
+        QVERIFY(access != nullptr);
+        QAccessibleInterface* launch = QAccessible::queryAccessibleInterface(window->control(Picture::launch_button));
+        // The focus frame: the one widget of the window that the mouse goes through.
+        auto const frame_shown = [&] {
+            for (QWidget* child : window->findChildren<QWidget*>())
+                if (child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->isVisible())
+                    return true;
+            return false;
+        };
+        tick(*window);
+        for (int round = 0; round < 2; ++round) {
+            window->dispatch([&] { access->enter(); });
+            QVERIFY(launch->state().focused);
+            QVERIFY(frame_shown());
+            QEvent deactivated(QEvent::WindowDeactivate);
+            QCoreApplication::sendEvent(window.get(), &deactivated);
+            QVERIFY(!launch->state().focused);
+            QVERIFY(!frame_shown());
+            QTest::keyClick(window.get(), Qt::Key_Return);
+            QCOMPARE(window->back().state(), Back::Mode::ticker);
+        }
+    }
 };
 
 QTEST_MAIN(AccessibilityTest)

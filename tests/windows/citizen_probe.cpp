@@ -2,8 +2,10 @@
 //   citizen_probe move LEFT TOP        moves the toy's window there, as a vanished monitor leaves it
 //   citizen_probe display              sends WM_DISPLAYCHANGE, as after a change of resolution or monitors
 //   citizen_probe workarea             sends WM_SETTINGCHANGE for SPI_SETWORKAREA, as after a taskbar moved
-//   citizen_probe session lock|unlock  sends WM_WTSSESSION_CHANGE, as when the session is locked or unlocked
-//   citizen_probe display-power off|on sends the console display's power setting change, as Windows does
+//   citizen_probe session lock|unlock|disconnect|connect
+//                                      sends WM_WTSSESSION_CHANGE, as when the session is locked or unlocked,
+//                                      or its remote connection goes or comes back
+//   citizen_probe display-power off|on sends the session display's power setting change, as Windows does
 // Each prints the toy's window rectangle afterwards; the messages are sent, so the toy has handled them.
 #include <windows.h>
 
@@ -43,8 +45,8 @@ int send_display_power(HWND toy, DWORD state)
     if (local != remote)
         return fail("the same address is taken here");
     auto* const setting = static_cast<POWERBROADCAST_SETTING*>(local);
-    // GUID_CONSOLE_DISPLAY_STATE
-    setting->PowerSetting = { 0x6fe69556, 0x704a, 0x47a0, { 0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47 } };
+    // GUID_SESSION_DISPLAY_STATUS
+    setting->PowerSetting = { 0x2b84c20e, 0xad23, 0x4ddf, { 0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5 } };
     setting->DataLength = sizeof state;
     CopyMemory(setting->Data, &state, sizeof state);
     if (WriteProcessMemory(process, remote, local, sizeof *setting + sizeof state, nullptr) == FALSE)
@@ -79,13 +81,19 @@ int wmain(int argc, wchar_t** argv)
         return print_rect(toy);
     }
     std::wstring const what = argc == 3 ? argv[2] : L"";
-    if (command == L"session" && (what == L"lock" || what == L"unlock")) {
-        SendMessageW(toy, WM_WTSSESSION_CHANGE, what == L"lock" ? WTS_SESSION_LOCK : WTS_SESSION_UNLOCK, 0);
+    WPARAM const change = what == L"lock" ? WTS_SESSION_LOCK
+        : what == L"unlock"               ? WTS_SESSION_UNLOCK
+        : what == L"disconnect"           ? WTS_REMOTE_DISCONNECT
+        : what == L"connect"              ? WTS_REMOTE_CONNECT
+                                          : 0;
+    if (command == L"session" && change != 0) {
+        SendMessageW(toy, WM_WTSSESSION_CHANGE, change, 0);
         return print_rect(toy);
     }
     if (command == L"display-power" && (what == L"off" || what == L"on"))
         return send_display_power(toy, what == L"off" ? 0 : 1);
-    std::fprintf(
-        stderr, "usage: citizen_probe move L T | display | workarea | session lock|unlock | display-power off|on\n");
+    std::fprintf(stderr,
+        "usage: citizen_probe move L T | display | workarea | session lock|unlock|disconnect|connect | display-power "
+        "off|on\n");
     return 2;
 }
