@@ -27,6 +27,10 @@ namespace {
 
 constexpr auto twips_per_pixel = static_cast<float>(geometry::twips_per_pixel);
 
+// The face comes and goes every few ticks: shown and hidden, a control under the pointer would
+// make Qt ask the X server where the pointer is each time, to send an enter or a leave.
+constexpr bool changes_while_ticking(Picture picture) { return picture == Picture::face; }
+
 int to_pixels(float twips) { return static_cast<int>(geometry::nearest_pixel(twips)); }
 
 float to_twips(qint64 pixels) { return static_cast<float>(pixels) * twips_per_pixel; }
@@ -69,7 +73,10 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
     // Created back to front: each control lies in front of those made before it.
     for (auto const& place : geometry::pictures) {
         auto* control = new PictureControl(this, place.picture);
-        control->setVisible(place.visible_at_start);
+        if (changes_while_ticking(place.picture))
+            control->set_drawn(place.visible_at_start);
+        else
+            control->setVisible(place.visible_at_start);
         m_pictures[static_cast<std::size_t>(place.picture)] = control;
         if (place.picture == Picture::background) {
             m_label = new TickerLabel(this);
@@ -153,7 +160,13 @@ void BackWindow::run_timer()
         m_timer.start(milliseconds);
 }
 
-void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
+void BackWindow::set_visible(Picture picture, bool visible)
+{
+    if (changes_while_ticking(picture))
+        control(picture)->set_drawn(visible);
+    else
+        control(picture)->setVisible(visible);
+}
 
 void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
 

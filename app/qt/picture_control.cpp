@@ -19,8 +19,18 @@ void PictureControl::set_pixmap(QPixmap const& pixmap)
     update();
 }
 
+void PictureControl::set_drawn(bool drawn)
+{
+    if (drawn == m_drawn)
+        return;
+    m_drawn = drawn;
+    update();
+}
+
 void PictureControl::paintEvent(QPaintEvent* /*event*/)
 {
+    if (!m_drawn)
+        return;
     QPainter painter(this);
     painter.drawPixmap(QPointF(0, 0), m_pixmap);
 }

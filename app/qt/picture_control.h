@@ -13,6 +13,10 @@ class PictureControl final : public QWidget {
 public:
     PictureControl(QWidget* parent, Picture picture);
     void set_pixmap(QPixmap const& pixmap);
+    // Drawn blank instead of hidden: the control under the pointer stays where it is, so the
+    // window system is asked nothing when the picture comes and goes.
+    void set_drawn(bool drawn);
+    [[nodiscard]] bool drawn() const { return m_drawn; }
     [[nodiscard]] Picture picture() const { return m_picture; }
     [[nodiscard]] QPixmap const& pixmap() const { return m_pixmap; }
 
@@ -22,6 +26,7 @@ protected:
 private:
     Picture m_picture;
     QPixmap m_pixmap;
+    bool m_drawn = true;
 };
 
 }

@@ -32,6 +32,14 @@ void send_frames_through_the_connection()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
+void wait_in_qts_own_loop()
+{
+    // The program needs nothing of GLib's main loop; Qt's own waits for the same timer and
+    // the same connection with less work a tick (bench/RESULTS.md).
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 bool compositor_moves_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 xcb_connection_t* x_connection()

@@ -15,6 +15,8 @@ bool should_prefer_xwayland(char const* qt_platform, char const* wayland_display
 // On X, frames go to the server in the connection rather than in shared memory;
 // also decided before the application object exists.
 void send_frames_through_the_connection();
+// Qt's own event dispatcher instead of GLib's, unless the user chose; before the application object exists.
+void wait_in_qts_own_loop();
 
 // Native Wayland: the compositor moves the window, the program cannot.
 bool compositor_moves_windows();
