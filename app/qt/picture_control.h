@@ -2,6 +2,7 @@
 
 #include "app/toolkit.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ protected:
 private:
     Picture m_picture;
     QPixmap m_pixmap;
+    QImage m_device_pixels; // the picture copied one to one, never scaled while painting
     bool m_drawn = true;
 };
 
