@@ -120,7 +120,13 @@ void BackWindow::show_window()
     show();
     windowHandle()->installEventFilter(this);
     // A screen of another pixel ratio gets pictures rendered for it, not stretched.
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); });
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+        dispatch([this] {
+            render_artwork();
+            make_room_for_a_frame(*this);
+        });
+    });
+    make_room_for_a_frame(*this);
 }
 
 void BackWindow::set_timer_interval(int milliseconds)
