@@ -2,6 +2,7 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#include "app/qt/cover_watch.h"
 #include "app/qt/keyboard.h"
 #ifdef MOFUNEWS_WITH_DBUS
 #include "app/qt/screen_saver_watch.h"
@@ -127,6 +128,13 @@ void BackWindow::show_window()
         });
     });
     make_room_for_a_frame(*this);
+    // Wholly covered, no one sees it: ticking pauses, and resumes where it stood once uncovered.
+    new CoverWatch(*this, [this](bool covered) {
+        dispatch([&] {
+            m_ticking.set(Unseen::covered, covered);
+            run_timer();
+        });
+    });
 }
 
 void BackWindow::set_timer_interval(int milliseconds)
