@@ -112,12 +112,30 @@ void BackWindow::render_artwork()
         picture->set_pixmap(artwork.picture(picture->picture()));
     m_label->set_backdrop(artwork.picture(Picture::background));
     m_artwork_ratio = ratio;
+    hand_face_to_presenter();
+}
+
+void BackWindow::hand_face_to_presenter()
+{
+    if (!m_presenter)
+        return;
+    QPixmap const& background = control(Picture::background)->pixmap();
+    qreal const ratio = background.devicePixelRatio();
+    QRectF const face = picture_rect(Picture::face);
+    QImage const blank = background.toImage().copy(QRectF(face.topLeft() * ratio, face.size() * ratio).toRect());
+    m_presenter_shows_face = m_presenter->set_face_looks(control(Picture::face)->pixmap().toImage(), blank);
+    if (m_presenter_shows_face)
+        m_presenter->show_face(m_face_talking);
 }
 
 void BackWindow::show_window()
 {
     render_artwork();
     keep_off_taskbar(*this);
+    if (!m_presenter) {
+        m_presenter = make_presenter(*this, *m_label);
+        hand_face_to_presenter();
+    }
     show();
     windowHandle()->installEventFilter(this);
     // A screen of another pixel ratio gets pictures rendered for it, not stretched.
@@ -176,20 +194,32 @@ void BackWindow::run_timer()
 
 void BackWindow::set_visible(Picture picture, bool visible)
 {
-    if (changes_while_ticking(picture))
+    if (picture == Picture::face)
+        m_face_talking = visible;
+    if (picture == Picture::face && m_presenter_shows_face)
+        m_presenter->show_face(visible);
+    else if (changes_while_ticking(picture))
         control(picture)->set_drawn(visible);
     else
         control(picture)->setVisible(visible);
 }
 
-void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+void BackWindow::set_caption(std::string const& text)
+{
+    m_label->set_caption(QString::fromStdString(text));
+    if (m_presenter)
+        m_presenter->caption_changed();
+}
 
 void BackWindow::announce_headline() { mofu::announce_headline(*this); }
 
 void BackWindow::set_label_left(float twips)
 {
-    if (m_label_edge.set(twips))
+    if (m_label_edge.set(twips)) {
         m_label->set_left(m_label_edge.pixels());
+        if (m_presenter)
+            m_presenter->row_changed();
+    }
 }
 
 float BackWindow::label_left() const { return m_label_edge.twips(); }
