@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace mofu {
@@ -42,14 +43,15 @@ xcb_connection_t* usable_connection(QWidget& widget, xcb_window_t& window)
 // Sends an opaque image into a pixmap at (0, 0), in pieces of whole rows that fit the server's largest request.
 void put_image(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t gc, QImage const& image)
 {
-    auto const stride = static_cast<std::uint32_t>(image.bytesPerLine());
-    std::uint32_t const largest = xcb_get_maximum_request_length(connection) * 4 - sizeof(xcb_put_image_request_t);
+    auto const stride = static_cast<std::size_t>(image.bytesPerLine());
+    std::size_t const largest
+        = std::size_t { xcb_get_maximum_request_length(connection) } * 4 - sizeof(xcb_put_image_request_t);
     int const rows_a_piece = std::max(1, static_cast<int>(largest / stride));
     for (int top = 0; top < image.height(); top += rows_a_piece) {
         int const rows = std::min(rows_a_piece, image.height() - top);
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<std::uint16_t>(image.width()),
             static_cast<std::uint16_t>(rows), 0, static_cast<std::int16_t>(top), 0, x_depth,
-            static_cast<std::uint32_t>(rows) * stride, image.constScanLine(top));
+            static_cast<std::uint32_t>(static_cast<std::size_t>(rows) * stride), image.constScanLine(top));
     }
 }
 
