@@ -27,8 +27,10 @@ static long long now_ns(void)
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-/* One tick: the visible part of the line copied into the strip and sent. */
-static void send_strip(Display* display, Window window, GC gc, XImage* strip, uint32_t const* line, int scale, int x)
+/* One tick: the visible part of the line copied into the strip and sent (kept a function of
+ * its own, so that callgrind counts the ticks). */
+__attribute__((noinline)) static void send_strip(
+    Display* display, Window window, GC gc, XImage* strip, uint32_t const* line, int scale, int x)
 {
     int const w = strip_width * scale;
     int const h = strip_height * scale;
@@ -81,11 +83,11 @@ int main(int argc, char** argv)
         for (int x = 0; x < span; ++x) {
             int const gx = x / scale % 8;
             int const gy = y / scale;
-            line[(ptrdiff_t)y * span + x] = (gx < 6 && gy > 2 && gy < 13 && ((x / scale / 8 + gy) % 3 != 0)) ? 0x202020u
-                                                                                                              : 0xffffffu;
+            line[(ptrdiff_t)y * span + x]
+                = (gx < 6 && gy > 2 && gy < 13 && ((x / scale / 8 + gy) % 3 != 0)) ? 0x202020u : 0xffffffu;
         }
-    XImage* strip = XCreateImage(
-        display, visual, 24, ZPixmap, 0, pixels, (unsigned)(strip_width * scale), (unsigned)h, 32, 0);
+    XImage* strip
+        = XCreateImage(display, visual, 24, ZPixmap, 0, pixels, (unsigned)(strip_width * scale), (unsigned)h, 32, 0);
     GC const gc = XCreateGC(display, window, 0, NULL);
 
     XSelectInput(display, window, ExposureMask);

@@ -72,6 +72,7 @@ class CoveredTest(h.DesktopTest):
                 wakeups = main_thread_wakeups(program.pid) - wakeups
             uncovered = time.monotonic()
             program.note(f"the main thread woke {wakeups} times in {COVERED_SECONDS} s covered")
+            print(f"\n[covered] the main thread woke {wakeups} times in {COVERED_SECONDS} s covered", flush=True)
             # Ticking, it wakes at least once a tick: 40 times.
             self.assertLessEqual(wakeups, 4, f"covered, the program woke {wakeups} times in {COVERED_SECONDS} s")
 
@@ -99,6 +100,7 @@ class CoveredTest(h.DesktopTest):
                 wakeups = main_thread_wakeups(program.pid)
                 time.sleep(1.0)
                 wakeups = main_thread_wakeups(program.pid) - wakeups
+            print(f"\n[covered] partly covered, the main thread woke {wakeups} times in 1 s", flush=True)
             self.assertGreaterEqual(wakeups, 10, f"partly covered, the program woke only {wakeups} times in 1 s")
 
 
