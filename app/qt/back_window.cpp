@@ -100,6 +100,13 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
 
 BackWindow::~BackWindow() = default;
 
+void BackWindow::dispatch(std::function<void()> const& handler)
+{
+    m_dispatcher.dispatch(handler);
+    if (m_presenter)
+        m_presenter->send();
+}
+
 PictureControl* BackWindow::control(Picture picture) const { return m_pictures[static_cast<std::size_t>(picture)]; }
 
 void BackWindow::render_artwork()

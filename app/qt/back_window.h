@@ -37,7 +37,7 @@ public:
     [[nodiscard]] bool ended() const { return m_dispatcher.ended(); }
 
     // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
-    void dispatch(std::function<void()> const& handler) { m_dispatcher.dispatch(handler); }
+    void dispatch(std::function<void()> const& handler);
 
     void show_window() override;
     void set_timer_interval(int milliseconds) override;

@@ -24,6 +24,7 @@ public:
     void caption_changed() override { }
     bool set_face_looks(QImage const& /*talking*/, QImage const& /*blank*/) override { return false; }
     void show_face(bool /*talking*/) override { }
+    void send() override { }
 };
 
 }

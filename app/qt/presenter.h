@@ -30,6 +30,8 @@ public:
     // through show_face() in step with the row.
     virtual bool set_face_looks(QImage const& talking, QImage const& blank) = 0;
     virtual void show_face(bool talking) = 0;
+    // Sends what the calls since the last send changed, all at once; after each event of the logic.
+    virtual void send() = 0;
 };
 
 // The server's copy where Qt runs on X at a whole-number pixel ratio, unless

@@ -130,10 +130,14 @@ void ServerRow::present()
         compose(shown_from);
     xcb_copy_area(m_connection, m_pixmap, m_window, m_gc, static_cast<std::int16_t>(shown_from - m_stretch), 0, 0, 0,
         static_cast<std::uint16_t>(m_row_width), static_cast<std::uint16_t>(m_row_height));
-    xcb_flush(m_connection);
 }
 
-void ServerRow::paintEvent(QPaintEvent* /*event*/) { present(); }
+void ServerRow::paintEvent(QPaintEvent* /*event*/)
+{
+    present();
+    if (m_connection != nullptr)
+        xcb_flush(m_connection);
+}
 
 ServerPicture::ServerPicture(QWidget& window, QRect rect)
     : QWidget(&window)
@@ -191,13 +195,18 @@ void ServerPicture::present()
     }
     xcb_copy_area(m_connection, m_pixmaps[m_shown ? 1 : 0], m_window, m_gc, 0, 0, 0, 0,
         static_cast<std::uint16_t>(m_size.width()), static_cast<std::uint16_t>(m_size.height()));
-    xcb_flush(m_connection);
 }
 
-void ServerPicture::paintEvent(QPaintEvent* /*event*/) { present(); }
+void ServerPicture::paintEvent(QPaintEvent* /*event*/)
+{
+    present();
+    if (m_connection != nullptr)
+        xcb_flush(m_connection);
+}
 
 ServerRowPresenter::ServerRowPresenter(QWidget& window, TickerLabel& label)
     : m_row(new ServerRow(window, label))
+    , m_connection(x_connection())
 {
     if (!m_row->ready()) {
         delete m_row;
@@ -230,6 +239,9 @@ void ServerRowPresenter::show_face(bool talking)
 }
 
 void ServerRowPresenter::row_changed() { m_row->present(); }
+
+// The row's and the face's copies of one event go out together, so no one sees one without the other.
+void ServerRowPresenter::send() { xcb_flush(m_connection); }
 
 void ServerRowPresenter::caption_changed()
 {

@@ -25,7 +25,7 @@ public:
     ServerRow& operator=(ServerRow const&) = delete;
 
     [[nodiscard]] bool ready() const { return m_connection != nullptr; }
-    // Shows the row as the label stands now.
+    // Shows the row as the label stands now, once the connection is flushed.
     void present();
     // The text changed: the pixmap's stretch is drawn again.
     void forget() { m_stretch_valid = false; }
@@ -91,10 +91,12 @@ public:
     void caption_changed() override;
     bool set_face_looks(QImage const& talking, QImage const& blank) override;
     void show_face(bool talking) override;
+    void send() override;
 
 private:
     ServerRow* m_row; // owned by the window
     ServerPicture* m_face = nullptr; // owned by the window
+    xcb_connection_t* m_connection;
 };
 
 }
