@@ -91,7 +91,7 @@ void ServerRow::release()
     m_stretch_valid = false;
 }
 
-bool ServerRow::make_pixmap()
+void ServerRow::make_pixmap()
 {
     release();
     m_ratio = devicePixelRatioF();
@@ -103,7 +103,6 @@ bool ServerRow::make_pixmap()
     xcb_create_pixmap(m_connection, x_depth, m_pixmap, m_window, static_cast<std::uint16_t>(m_pixmap_width),
         static_cast<std::uint16_t>(m_row_height));
     m_gc = make_gc(m_connection, m_pixmap);
-    return true;
 }
 
 void ServerRow::compose(qint64 from)
@@ -121,8 +120,9 @@ void ServerRow::present()
 {
     if (m_connection == nullptr)
         return;
-    if (devicePixelRatioF() != m_ratio && !make_pixmap())
-        return;
+    // Made again at another ratio (a move to another screen).
+    if (devicePixelRatioF() != m_ratio)
+        make_pixmap();
     // The text's device x at the row's left edge; the label starts at the window's left.
     qint64 const origin = geometry::device_edge(m_label.left(), m_ratio);
     qint64 const shown_from = geometry::device_edge(geometry::to_pixels(geometry::shown_row.left), m_ratio) - origin;

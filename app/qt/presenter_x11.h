@@ -37,7 +37,7 @@ protected:
 
 private:
     void release();
-    bool make_pixmap();
+    void make_pixmap();
     void compose(qint64 from);
 
     TickerLabel& m_label;
