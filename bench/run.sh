@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks in one command: installs what is missing, builds in Release into
 # build/bench, runs the loader and composer benchmarks, then the process comparison
-# against the Qt and the plain Xlib floor programs, in the same run.
+# against the Qt and the plain Xlib floor programs, in the same run, then a tick against
+# both Xlib floors (bench/tick_bench.py).
 #   bench/run.sh [--quick] [--before BINARY]
 #     --quick            10 s of ticking and fewer repetitions
 #     --before BINARY    an earlier build of the program, measured in turn with the others
@@ -34,3 +35,8 @@ echo "== the program against the floor programs"
 python3 "$bench/process_bench.py" --program "$build/mofunews" "${before[@]}" \
     --floor "$build/bench/floor_ticker" --xlib-floor "$build/bench/floor_xlib" \
     --sample "$root/sample" "${quick[@]}"
+
+echo "== a tick against the Xlib floors: pointer over and away, scales 1 to 3, interleaved"
+python3 "$bench/tick_bench.py" --program "$build/mofunews" --floor-xlib "$build/bench/floor_xlib" \
+    --floor-putimage "$build/bench/floor_putimage" --sample "$root/sample" \
+    $([[ ${#quick[@]} -gt 0 ]] && echo "--rounds 1 --seconds 3")

@@ -2,6 +2,7 @@
 
 #include "app/geometry.h"
 #include "app/qt/accessibility.h"
+#include "app/qt/cover_watch.h"
 #include "app/qt/keyboard.h"
 #ifdef MOFUNEWS_WITH_DBUS
 #include "app/qt/screen_saver_watch.h"
@@ -26,6 +27,10 @@ namespace mofu {
 namespace {
 
 constexpr auto twips_per_pixel = static_cast<float>(geometry::twips_per_pixel);
+
+// The face comes and goes every few ticks: shown and hidden, a control under the pointer would
+// make Qt ask the X server where the pointer is each time, to send an enter or a leave.
+constexpr bool changes_while_ticking(Picture picture) { return picture == Picture::face; }
 
 int to_pixels(float twips) { return static_cast<int>(geometry::nearest_pixel(twips)); }
 
@@ -69,7 +74,10 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
     // Created back to front: each control lies in front of those made before it.
     for (auto const& place : geometry::pictures) {
         auto* control = new PictureControl(this, place.picture);
-        control->setVisible(place.visible_at_start);
+        if (changes_while_ticking(place.picture))
+            control->set_drawn(place.visible_at_start);
+        else
+            control->setVisible(place.visible_at_start);
         m_pictures[static_cast<std::size_t>(place.picture)] = control;
         if (place.picture == Picture::background) {
             m_label = new TickerLabel(this);
@@ -92,6 +100,13 @@ BackWindow::BackWindow(RandomSource& random, FailureHandler on_failure, platform
 
 BackWindow::~BackWindow() = default;
 
+void BackWindow::dispatch(std::function<void()> const& handler)
+{
+    m_dispatcher.dispatch(handler);
+    if (m_presenter)
+        m_presenter->send();
+}
+
 PictureControl* BackWindow::control(Picture picture) const { return m_pictures[static_cast<std::size_t>(picture)]; }
 
 void BackWindow::render_artwork()
@@ -104,16 +119,47 @@ void BackWindow::render_artwork()
         picture->set_pixmap(artwork.picture(picture->picture()));
     m_label->set_backdrop(artwork.picture(Picture::background));
     m_artwork_ratio = ratio;
+    hand_face_to_presenter();
+}
+
+void BackWindow::hand_face_to_presenter()
+{
+    if (!m_presenter)
+        return;
+    QPixmap const& background = control(Picture::background)->pixmap();
+    qreal const ratio = background.devicePixelRatio();
+    QRectF const face = picture_rect(Picture::face);
+    QImage const blank = background.toImage().copy(QRectF(face.topLeft() * ratio, face.size() * ratio).toRect());
+    m_presenter_shows_face = m_presenter->set_face_looks(control(Picture::face)->pixmap().toImage(), blank);
+    if (m_presenter_shows_face)
+        m_presenter->show_face(m_face_talking);
 }
 
 void BackWindow::show_window()
 {
     render_artwork();
     keep_off_taskbar(*this);
+    if (!m_presenter) {
+        m_presenter = make_presenter(*this, *m_label);
+        hand_face_to_presenter();
+    }
     show();
     windowHandle()->installEventFilter(this);
     // A screen of another pixel ratio gets pictures rendered for it, not stretched.
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { dispatch([this] { render_artwork(); }); });
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] {
+        dispatch([this] {
+            render_artwork();
+            make_room_for_a_frame(*this);
+        });
+    });
+    make_room_for_a_frame(*this);
+    // Wholly covered, no one sees it: ticking pauses, and resumes where it stood once uncovered.
+    new CoverWatch(*this, [this](bool covered) {
+        dispatch([&] {
+            m_ticking.set(Unseen::covered, covered);
+            run_timer();
+        });
+    });
 }
 
 void BackWindow::set_timer_interval(int milliseconds)
@@ -153,16 +199,34 @@ void BackWindow::run_timer()
         m_timer.start(milliseconds);
 }
 
-void BackWindow::set_visible(Picture picture, bool visible) { control(picture)->setVisible(visible); }
+void BackWindow::set_visible(Picture picture, bool visible)
+{
+    if (picture == Picture::face)
+        m_face_talking = visible;
+    if (picture == Picture::face && m_presenter_shows_face)
+        m_presenter->show_face(visible);
+    else if (changes_while_ticking(picture))
+        control(picture)->set_drawn(visible);
+    else
+        control(picture)->setVisible(visible);
+}
 
-void BackWindow::set_caption(std::string const& text) { m_label->set_caption(QString::fromStdString(text)); }
+void BackWindow::set_caption(std::string const& text)
+{
+    m_label->set_caption(QString::fromStdString(text));
+    if (m_presenter)
+        m_presenter->caption_changed();
+}
 
 void BackWindow::announce_headline() { mofu::announce_headline(*this); }
 
 void BackWindow::set_label_left(float twips)
 {
-    if (m_label_edge.set(twips))
+    if (m_label_edge.set(twips)) {
         m_label->set_left(m_label_edge.pixels());
+        if (m_presenter)
+            m_presenter->row_changed();
+    }
 }
 
 float BackWindow::label_left() const { return m_label_edge.twips(); }

@@ -6,6 +6,7 @@
 #include "app/qt/artwork.h"
 #include "app/qt/button_positions.h"
 #include "app/qt/picture_control.h"
+#include "app/qt/presenter.h"
 #include "app/qt/ticker_label.h"
 #include "app/ticking.h"
 #include "app/toolkit.h"
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] bool ended() const { return m_dispatcher.ended(); }
 
     // Runs `handler` as one event of the logic: a failure in it ends the run through the failure path.
-    void dispatch(std::function<void()> const& handler) { m_dispatcher.dispatch(handler); }
+    void dispatch(std::function<void()> const& handler);
 
     void show_window() override;
     void set_timer_interval(int milliseconds) override;
@@ -59,6 +60,8 @@ protected:
 
 private:
     void render_artwork();
+    // The face's looks to the presenter, when it shows the face itself.
+    void hand_face_to_presenter();
     void mouse_event(Picture control, QEvent* event);
     void end_system_move();
     // Ticking pauses while the window is not exposed (unmapped, minimised) and resumes where it stood.
@@ -76,6 +79,9 @@ private:
     bool const m_compositor_moves; // native Wayland: the compositor moves the window
     bool m_system_move = false;
     LabelEdge m_label_edge;
+    std::unique_ptr<RowPresenter> m_presenter; // chosen when first shown
+    bool m_presenter_shows_face = false;
+    bool m_face_talking = false; // the face as the logic last set it
     ButtonPositions m_button_positions;
 };
 

@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     (void)argc;
     mofu::prefer_xwayland();
     mofu::send_frames_through_the_connection();
+    mofu::wait_in_qts_own_loop();
     // The program has no command line: Qt is shown the program's name alone.
     int qt_argc = 1;
     QApplication application(qt_argc, argv);

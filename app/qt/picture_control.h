@@ -2,6 +2,7 @@
 
 #include "app/toolkit.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,6 +14,10 @@ class PictureControl final : public QWidget {
 public:
     PictureControl(QWidget* parent, Picture picture);
     void set_pixmap(QPixmap const& pixmap);
+    // Drawn blank instead of hidden: the control under the pointer stays where it is, so the
+    // window system is asked nothing when the picture comes and goes.
+    void set_drawn(bool drawn);
+    [[nodiscard]] bool drawn() const { return m_drawn; }
     [[nodiscard]] Picture picture() const { return m_picture; }
     [[nodiscard]] QPixmap const& pixmap() const { return m_pixmap; }
 
@@ -22,6 +27,8 @@ protected:
 private:
     Picture m_picture;
     QPixmap m_pixmap;
+    QImage m_device_pixels; // the picture copied one to one, never scaled while painting
+    bool m_drawn = true;
 };
 
 }

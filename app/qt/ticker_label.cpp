@@ -61,7 +61,8 @@ void TickerLabel::set_caption(QString const& text)
             m_piece_texts.push_back(std::move(laid_out));
             return std::int64_t { metrics.horizontalAdvance(piece) };
         });
-    update(before.united(span_rect(m_left)));
+    if (m_repaints)
+        update(before.united(span_rect(m_left)));
 }
 
 void TickerLabel::set_left(qint64 left)
@@ -70,7 +71,8 @@ void TickerLabel::set_left(qint64 left)
         return;
     QRect const before = span_rect(m_left);
     m_left = left;
-    update(before.united(span_rect(m_left)));
+    if (m_repaints)
+        update(before.united(span_rect(m_left)));
 }
 
 // The part of the row the text covers when its left edge is at `left`. The row
@@ -153,13 +155,34 @@ void TickerLabel::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void TickerLabel::paintEvent(QPaintEvent* event)
+void TickerLabel::take_ratio(qreal ratio)
 {
-    qreal const ratio = devicePixelRatioF();
     if (ratio != m_tile_ratio) {
         m_tiles.clear();
         m_tile_ratio = ratio;
     }
+}
+
+void TickerLabel::draw_text_into(QImage& image, qint64 from)
+{
+    take_ratio(devicePixelRatioF());
+    qint64 const overhang = std::llround(m_overhang * m_tile_ratio);
+    qint64 const first = std::max(from, -overhang);
+    qint64 const last = std::min(from + image.width(), to_device(m_pieces.width()) + overhang);
+    // Only the tiles this stretch shows are kept.
+    m_tiles.keep(tiles_covering(from, from + image.width(), tile_width));
+    if (first >= last)
+        return;
+    QPainter painter(&image);
+    TileRange const shown = tiles_covering(first, last, tile_width);
+    for (qint64 index = shown.first; index < shown.last; ++index)
+        painter.drawImage(QPoint(static_cast<int>(index * tile_width - from), 0), *tile(index));
+}
+
+void TickerLabel::paintEvent(QPaintEvent* event)
+{
+    qreal const ratio = devicePixelRatioF();
+    take_ratio(ratio);
     drop_tiles_off_the_row();
 
     // The part of the text to show, in device pixels from the text's left edge.

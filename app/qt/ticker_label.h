@@ -40,6 +40,13 @@ public:
     // The window-text colour, unless it would not read on the white balloon.
     [[nodiscard]] QColor text_colour() const;
 
+    // Whether the label repaints itself when its text moves or changes; off while the row
+    // reaches the screen another way (app/qt/presenter.h).
+    void set_repaints(bool repaints) { m_repaints = repaints; }
+    // Blends the text's device pixels from device x `from` (0: the text's left edge) over
+    // `image`, as the label's own paint blends them over its backdrop.
+    void draw_text_into(QImage& image, qint64 from);
+
     // What the cached tiles hold: a few tiles at most, whatever the caption's length.
     [[nodiscard]] qsizetype cached_bytes() const;
     // Device pixels across one tile.
@@ -55,6 +62,7 @@ private:
     [[nodiscard]] QRect span_rect(qint64 left) const;
     [[nodiscard]] qint64 to_device(qint64 logical) const;
     [[nodiscard]] TileCache<QImage>::Tile tile(qint64 index);
+    void take_ratio(qreal ratio);
     void drop_tiles_off_the_row();
 
     QString m_caption;
@@ -69,6 +77,7 @@ private:
     qint64 m_left = 0;
     int m_text_top = 0;
     int m_overhang = 0; // logical pixels a glyph may reach past its run's advance
+    bool m_repaints = true;
 };
 
 // The label's face: the named Japanese font when installed, else the first of

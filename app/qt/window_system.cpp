@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,14 @@ void send_frames_through_the_connection()
     // sending the few kilobytes themselves (bench/RESULTS.md).
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
+void wait_in_qts_own_loop()
+{
+    // The program needs nothing of GLib's main loop; Qt's own waits for the same timer and
+    // the same connection with less work a tick (bench/RESULTS.md).
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 }
 
 bool compositor_moves_windows() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
@@ -62,6 +72,24 @@ void keep_off_taskbar(QWidget& window)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(window.winId()),
         intern_atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection);
+}
+
+void make_room_for_a_frame(QWidget const& window)
+{
+    xcb_connection_t* const connection = x_connection();
+    if (connection == nullptr)
+        return;
+    // A tick's strip at scale 3 (138 KB) fills the socket's default buffer: the write then
+    // waits for the server to read, a second wake-up a tick. Room for two whole frames
+    // lets every paint go out in one write; the system caps what it grants.
+    qreal const ratio = window.devicePixelRatioF();
+    auto const frame = static_cast<int>(window.width() * ratio) * static_cast<int>(window.height() * ratio) * 4;
+    int const wanted = 2 * frame;
+    int const socket = xcb_get_file_descriptor(connection);
+    int now = 0;
+    socklen_t length = sizeof now;
+    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &now, &length) == 0 && now < wanted)
+        setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &wanted, sizeof wanted);
 }
 
 }

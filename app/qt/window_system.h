@@ -15,6 +15,8 @@ bool should_prefer_xwayland(char const* qt_platform, char const* wayland_display
 // On X, frames go to the server in the connection rather than in shared memory;
 // also decided before the application object exists.
 void send_frames_through_the_connection();
+// Qt's own event dispatcher instead of GLib's, unless the user chose; before the application object exists.
+void wait_in_qts_own_loop();
 
 // Native Wayland: the compositor moves the window, the program cannot.
 bool compositor_moves_windows();
@@ -27,5 +29,8 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, char const* name);
 // Keeps the window off the taskbar and pager where the window system has such
 // hints (X11); call before the window is first shown.
 void keep_off_taskbar(QWidget& window);
+
+// On X, lets the connection take a whole frame of the window at its ratio in one write.
+void make_room_for_a_frame(QWidget const& window);
 
 }

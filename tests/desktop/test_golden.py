@@ -6,6 +6,9 @@ The face picture is shown and hidden while the ticker runs, so each scene has tw
 golden/scale<N>/<scene>.png with the face picture hidden and <scene>-talking.png with it
 shown. Every frame filmed must match one of the two, and both must show up.
 
+On X the row and the face are the server's copies of pictures it holds; the same goldens
+hold for Qt's widget path, run as desktop.golden.widgets (MOFUNEWS_PRESENTER=widget).
+
 To refresh the golden images after a deliberate change of the artwork, from the build folder:
     MOFUNEWS_REFRESH_GOLDEN=1 ctest -R desktop.golden
 then look at every new file zoomed (convert X.png -filter point -resize 400% /tmp/X-4x.png)
@@ -20,6 +23,7 @@ from pathlib import Path
 import harness as h
 
 REFRESH = os.environ.get("MOFUNEWS_REFRESH_GOLDEN") == "1"
+PRESENTER = os.environ.get("MOFUNEWS_PRESENTER")
 FILM_SECONDS = 0.6  # a dozen ticks: both face looks come by
 
 
@@ -67,7 +71,8 @@ class GoldenTest(h.DesktopTest):
         return looks
 
     def check_pressed_look(self, scale, scene, button):
-        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}, scale=scale) as program:
+        with self.display.start(files={"mofunews.sys": h.NO_TEMPLATES}, scale=scale,
+                                env={"MOFUNEWS_PRESENTER": PRESENTER}) as program:
             program.wait_window()
             self.assertEqual(program.geometry().size, (320 * scale, 64 * scale))
             first = self.check_scene(program, "first-frame")

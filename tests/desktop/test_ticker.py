@@ -279,3 +279,45 @@ class TickerTest(h.DesktopTest):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class PresentersTest(h.DesktopTest):
+    """On X the row and the face reach the screen as the server's copies of pictures it holds;
+    MOFUNEWS_PRESENTER=widget sends them through Qt's widgets instead. A whole headline filmed
+    on each path: every frame that shows the text at the same place with the same face is the
+    same frame, pixel for pixel."""
+
+    def film_headline(self, env):
+        """The distinct frames of the first headline, from its entrance to its exit, keyed by
+        the text's ink extent and the face's look."""
+        frames = {}
+        with self.display.start(files={"mofunews.sys": h.templates(TEXT)}, env=env) as program:
+            program.wait_window()
+            entered = False
+            deadline = time.monotonic() + FILM_TIMEOUT
+            while time.monotonic() < deadline:
+                image = program.shot()
+                extent = h.ink_extent(h.ink_columns(image), BAND_LEFT)
+                if extent is None:
+                    if entered and frames:
+                        break  # the headline has left the row
+                    continue
+                entered = True
+                face = program.region(image, h.FACE).rgb
+                frames.setdefault((extent, face), image)
+        return frames
+
+    def test_both_paths_show_the_same_frames(self):
+        server = self.film_headline({})
+        widgets = self.film_headline({"MOFUNEWS_PRESENTER": "widget"})
+        common = sorted(set(server) & set(widgets), key=lambda key: key[0])
+        self.assertGreaterEqual(len(common), 20, f"too few frames of both paths at the same place: {len(common)} "
+                                                 f"of {len(server)} and {len(widgets)}")
+        lefts = [key[0][0] for key in common]
+        self.assertLessEqual(min(lefts), BAND_LEFT + 30, "no common frame near the panel")
+        self.assertGreaterEqual(max(lefts), BAND_RIGHT - 60, "no common frame near the end cap")
+        for key in common:
+            if server[key] != widgets[key]:
+                kept = [image.save_png(h.artifacts() / f"presenter-{name}.png") for name, image in (("server", server[key]), ("widgets", widgets[key]))]
+                self.fail(f"with the text at {key[0]} the paths differ in {server[key].differing(widgets[key])} "
+                          f"pixels: {kept[0]} and {kept[1]}")

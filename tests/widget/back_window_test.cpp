@@ -15,6 +15,20 @@
 using namespace mofu;
 using namespace mofu::testing;
 
+// Counts the show and hide events of the object it watches.
+class ShowsAndHides : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class BackWindowTest : public QObject, private WindowMaker {
     Q_OBJECT
 
@@ -217,6 +231,37 @@ private slots:
         QCOMPARE(image_of(window->grab()), expected);
         window->back().Timer1_Timer();
         QVERIFY(image_of(window->grab()) != expected);
+    }
+
+    // The face comes and goes while the ticker runs without its control ever shown or hidden, so
+    // no enter or leave is made up for it; drawn blank, the window shows the background there.
+    void theFaceIsDrawnBlankInsteadOfHidden()
+    {
+        DataFolder data("1,hello,0\r\n0\r\n");
+        auto window = shown_window(data.path);
+        QVERIFY(window);
+        PictureControl* face = window->control(Picture::face);
+        ShowsAndHides shows_and_hides;
+        face->installEventFilter(&shows_and_hides);
+
+        Artwork const art(window->devicePixelRatioF());
+        qreal const ratio = window->devicePixelRatioF();
+        QRect const area = QRectF(
+            QPointF(picture_rect(Picture::face).topLeft()) * ratio, QSizeF(picture_rect(Picture::face).size()) * ratio)
+                               .toRect();
+        QImage const blank = image_of(art.picture(Picture::background)).copy(area);
+        QImage const talking = image_of(art.picture(Picture::face));
+        int drawn = 0;
+        int blanked = 0;
+        for (int tick = 0; tick < 60; ++tick) {
+            window->dispatch([&] { window->back().Timer1_Timer(); });
+            QVERIFY(face->isVisible());
+            QImage const shown = image_of(window->grab()).copy(area);
+            QCOMPARE(shown, face->drawn() ? talking : blank);
+            ++(face->drawn() ? drawn : blanked);
+        }
+        QVERIFY2(drawn > 0 && blanked > 0, "the face did not come and go");
+        QCOMPARE(shows_and_hides.count, 0);
     }
 
     void theLabelTakesTheWidthOfItsText()

@@ -166,6 +166,40 @@ private slots:
         }
     }
 
+    // What the X server's copy of the row is composed from: the label's own tiles blended
+    // over the balloon's white, equal to the label painting the row over white itself.
+    void aStretchOverWhiteIsTheRowTheLabelPaints()
+    {
+        QWidget white;
+        white.setFixedSize(320, 64);
+        white.setAutoFillBackground(true);
+        QPalette palette = white.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        white.setPalette(palette);
+        auto* label = new TickerLabel(&white);
+        white.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&white));
+        label->set_caption(QString(60, QChar(0x9577)) + QStringLiteral("終わり gjpqy"));
+        qreal const ratio = white.devicePixelRatioF();
+        auto const device = [&](qint64 logical) { return static_cast<int>(geometry::device_edge(logical, ratio)); };
+        QRect const row(device(64), device(16), device(304) - device(64), device(32) - device(16));
+        for (qint64 const left : { qint64 { 304 }, qint64 { 250 }, qint64 { 64 }, qint64 { -300 }, qint64 { -700 } }) {
+            label->set_left(left);
+            QImage const shown = premultiplied(white.grab().toImage()).copy(row);
+            // As wide as the server's pixmap, past the row's end.
+            QImage stretch(
+                row.width() + 2 * TickerLabel::tile_width, row.height(), QImage::Format_ARGB32_Premultiplied);
+            stretch.fill(Qt::white);
+            label->draw_text_into(stretch, row.left() - geometry::device_edge(left, ratio));
+            QImage const composed = stretch.copy(0, 0, row.width(), row.height());
+            // The same blend of the same tiles: not one step apart anywhere.
+            QVERIFY2(composed == shown,
+                qPrintable(QStringLiteral("left %1: %2 pixels differ by more than a step")
+                               .arg(left)
+                               .arg(differing_pixels(composed, shown, composed.rect()))));
+        }
+    }
+
     // Tick by tick, as the window is painted and flushed: where the row shows (between
     // the left panel and the end cap) each frame is the caption drawn directly there,
     // whole, so the text moves as one piece and never shifts within itself.

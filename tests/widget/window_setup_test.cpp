@@ -74,7 +74,8 @@ private slots:
         QCOMPARE(window->label()->geometry(), QRect(0, 16, 320, 16));
         QCOMPARE(window->label()->left(), 304);
         QVERIFY(window->label()->caption().startsWith(QStringLiteral("動作試験中　　　　動作試験中")));
-        for (auto const picture : { Picture::face, Picture::launch_pressed, Picture::close_pressed })
+        QVERIFY(!window->control(Picture::face)->drawn());
+        for (auto const picture : { Picture::launch_pressed, Picture::close_pressed })
             QVERIFY(!window->control(picture)->isVisibleTo(window.get()));
     }
 
