@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test: unit, widget and desktop,
 # once in a normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer,
 # the logic alone with no Qt to be found, and the Windows build under Wine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "actions/button_countdown.h"
 
 #include "core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "actions/companion.h"
 
 #include "core/failure.h"

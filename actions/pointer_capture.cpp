@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "actions/pointer_capture.h"
 
 #include "core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "actions/window_drag.h"
 
 #include "core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/accessible_model.h"
 
 #include "app/back.h"

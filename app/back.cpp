@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/back.h"
 
 #include "actions/companion.h"

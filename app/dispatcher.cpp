@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dispatcher.h"
 
 #include <exception>

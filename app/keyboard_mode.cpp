@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/keyboard_mode.h"
 
 #include <algorithm>

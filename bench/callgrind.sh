@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts of the ticking program: the real program under callgrind on a
 # private Xvfb, counters zeroed 3 s after its window shows, dumped SECONDS (20 unless
 # given) later; then the instructions per tick and the top entries, self and inclusive

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The top entries of a callgrind profile, self and inclusive, and the instructions per tick.
 
     callgrind_top.py PROFILE [TICK_FUNCTION] [N]

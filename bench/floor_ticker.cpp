@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a ticker of this kind can cost: a frameless 320x64 window and a label
 // moved 3 px left on a precise 50 ms timer. No pictures, no data, no settings,
 // so process_bench.py can measure it exactly as it measures the real program.

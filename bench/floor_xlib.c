@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The blit limit: what moving a line of text costs a program with no toolkit at all.
  * A 320x64 undecorated window; every 50 ms, on an absolute schedule, the text row is
  * cleared and one line of text drawn 3 px further left with the server's own font.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Is each frame of the ticker the one before it, moved? Films the real program at a pixel
 # ratio (1.25 unless given) under a private Xvfb, a shot every ~25 ms, and for each pair of
 # frames one tick apart counts the pixels of the balloon's text row that differ when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loader and composer costs against the real logic library.
 //   Load/<set>   : mofu::load_news on the files, as the program does once at start.
 //   Decode/<set> : the floor for it: read the same bytes and decode them whole with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures the real program against the floor programs, from outside, as a user's desktop sees them.
 
 All run under one private Xvfb with openbox, in turn, several times each (the real program,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmarks in one command: installs what is missing, builds in Release into
 # build/bench, runs the loader and composer benchmarks, then the process comparison
 # against the Qt and the plain Xlib floor programs, in the same run, then a tick against

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the real program for MINUTES (30 unless given) under a private Xvfb, samples
 # its resident memory every minute, and says whether it grew after the first minute.
 #   bench/soak.sh [MINUTES]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Memcheck over a run of the real program (60 s unless given) under a private Xvfb,
 # ended as a user ends it, by a click on its close button; then a summary of the
 # errors and of the definite leaks allocated by the program's own code.

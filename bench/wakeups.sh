@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Where a tick's CPU time goes besides the program's own instructions: for each program
 # given, 10 s of ticking under one private Xvfb, in turn, ROUNDS times (2 unless set):
 # its CPU time (perf's task-clock, exact, unlike the 10 ms steps of /proc/PID/stat), its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by soak.sh and valgrind.sh: a private X session (scripts/xsession.sh)
 # and a scratch copy of the sample data to run the Release program in.
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xsession.sh"

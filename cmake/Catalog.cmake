@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The message catalog: po/ja.po is what translators edit; msgfmt checks and
 # compiles it, and cmake/catalog_to_cpp.py turns the result into a C++ table in
 # mofunews_logic. The program needs no gettext library, so the same catalog

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -DCOMMANDS=compile_commands.json -P CheckNoQt.cmake
 # Fails when any compile command of the build has a Qt include folder or define.
 file(READ ${COMMANDS} commands)

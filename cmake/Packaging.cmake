@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation layout, desktop integration and the Debian package.
 # Included once from the top-level CMakeLists.txt, after the mofunews target.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Build options set on each target of the project, never globally, so a library
 # or tool added later from outside keeps its own.
 

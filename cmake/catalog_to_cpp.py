@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns a compiled message catalog (.mo, from msgfmt) into a C++ table.
 
     catalog_to_cpp.py CATALOG.mo OUTPUT.cpp FUNCTION

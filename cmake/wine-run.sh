@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # wine-run.sh STATE_DIR PROGRAM.exe [ARGUMENT...]   runs a Windows program under Wine
 # wine-run.sh STATE_DIR --stop                      ends this prefix's wine server
 # wine-run.sh STATE_DIR --persist                   keeps it (and Wine's desktop) up until --stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/hints.h"
 
 #include "core/messages.h"

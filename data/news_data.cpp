@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/news_data.h"
 
 #include "core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds the five data files to load_news, then composes headlines from what loaded.
 //
 // Input format: the five files in this order, separated by the two bytes FF FF:

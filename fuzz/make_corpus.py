@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpus: five files joined by FF FF, as loader_fuzzer.cpp reads them.
 
 Run from anywhere; it rewrites fuzz/corpus/seed-*. Seeds are small, valid or nearly so,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the loader fuzzer and runs it on the seed corpus.
 #   fuzz/run.sh [seconds=600] [workers=4]
 # New inputs go to build/fuzz/corpus (the seeds in fuzz/corpus stay as they are);

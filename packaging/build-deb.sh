@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from a clean Release build in build/deb, writes SHA256SUMS beside
 # it, and prints its path.
 set -euo pipefail

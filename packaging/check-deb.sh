@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packs a configured build tree with CPack into a scratch folder and checks the
 # .deb's control fields and layout; needs no root and installs nothing.
 #   packaging/check-deb.sh BUILD_DIR APP_ID VERSION

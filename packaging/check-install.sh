@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs a build tree into a scratch prefix and checks that exactly the expected
 # files land there, that the icons have their nominal sizes and that the desktop
 # entry, icon and metainfo agree on one application id.

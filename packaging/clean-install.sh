@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the .deb into a freshly debootstrapped Debian 12 (minbase) chroot and
 # runs it there under Xvfb, to prove that the package's Depends alone make it run.
 #   packaging/clean-install.sh [--fresh] [PATH/TO/mofunews_*.deb]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when the message template lags behind the sources (po/update.sh brings it
 # up to date), when po/ja.po is malformed, or when it leaves a message
 # untranslated or fuzzy, or keeps one that the program no longer has.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Fails when a message or a document uses a word that po/glossary.tsv marks as replaced.
 
 check-glossary.py [--all] [FILE...]   the files to read (default: every text the users read, below);

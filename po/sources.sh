@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by update.sh and check-catalog.sh: where messages are and how they are marked.
 mapfile -t message_sources < <(find core app data ticker actions platform -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 xgettext_options=(

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Extracts every message of the sources into po/mofunews.pot and merges it into
 # each translation, where new messages then wait, untranslated, for a translator.
 #   po/update.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that the users' help names only real things.
 
 check-docs.py tree BUILD_DIR    README.ja.md, README.md and the manual pages: every path, file

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a file of the logic names a toolkit or a system header: the logic is
 # standard C++, and what it needs of the system lives in platform/.
 # Fails too when an include points up or sideways in the layers, bottom first:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs BINARY in the working folder under a private Xvfb with openbox for SECONDS,
 # then saves a screenshot of its window to OUT.png (and a 4x zoom beside it).
 #   scripts/headless-shot.sh BINARY OUT.png [SECONDS]

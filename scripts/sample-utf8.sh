@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # docs/sample-utf8 holds the sample data files converted to UTF-8, under their own
 # names, to read in a browser or an editor that does not know Shift-JIS, or to start
 # one's own from.

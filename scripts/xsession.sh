@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The one private X session of the project: Xvfb with openbox on it.
 #
 # Sourced (headless screenshot, benchmarks): start_session [WIDTHxHEIGHT] starts it and

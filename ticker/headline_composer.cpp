@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ticker/headline_composer.h"
 
 #include "core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ticker/talking_scroll.h"
 
 #include "core/failure.h"

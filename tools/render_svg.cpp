@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // render_svg IN.svg OUT.png SCALE [OVERLAY.svg]
 // Renders an asset the way the program will (QSvgRenderer) so artwork can be
 // checked at 1x and at high-DPI scales without starting the whole program.

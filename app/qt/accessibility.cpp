@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/accessibility.h"
 
 #include "app/accessible_model.h"

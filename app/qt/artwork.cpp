@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/artwork.h"
 
 #include "app/artwork_sources.h"

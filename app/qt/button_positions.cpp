@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/button_positions.h"
 
 #include "app/qt/window_system.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/failure_report.h"
 
 #include "app/title.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/keyboard.h"
 
 #include "app/accessible_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/main.h"
 #include "app/qt/back_window.h"
 #include "app/qt/failure_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/picture_control.h"
 
 #include "app/qt/artwork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/screen_saver_watch.h"
 
 #include <QDBusConnection>

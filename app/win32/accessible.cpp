@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/accessible.h"
 
 #include "app/back.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/artwork.h"
 
 #include "app/win32/resample.h"

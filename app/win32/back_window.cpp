@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/back_window.h"
 
 #include "app/geometry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/cached_layer.h"
 
 #include "app/win32/wide.h"

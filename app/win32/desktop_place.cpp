@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/desktop_place.h"
 
 #include <cstdint>

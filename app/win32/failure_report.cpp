@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/failure_report.h"
 
 #include "app/title.h"

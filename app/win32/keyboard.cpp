@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keyboard's way to the window: the global combination, the keys while the window has
 // the keyboard, and the focused button drawn. What each key does is the logic's (keyboard::Mode).
 #include "app/accessible_model.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/main.h"
 #include "app/win32/back_window.h"
 #include "app/win32/failure_report.h"

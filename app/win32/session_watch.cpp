@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/session_watch.h"
 
 #include <cstring>

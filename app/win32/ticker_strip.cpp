@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/win32/ticker_strip.h"
 
 #include "app/text_row.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows program and the Win32 floor program, then measures both under Wine.
 #   bench/windows/run.sh            3 runs of 20 s ticking each (the sample, and a 10 MB headline), 7 start-ups each
 #   bench/windows/run.sh --quick    1 run of 10 s, 3 start-ups

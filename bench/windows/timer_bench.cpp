@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toy's tick timer alone: a periodic high-resolution waitable timer at 50 ms, with or
 // without the tolerable delay the toy gives it, timed with QueryPerformanceCounter.
 //   timer_bench SECONDS TOLERABLE_DELAY_MS   prints the mean, standard deviation, 99th

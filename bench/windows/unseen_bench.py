@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What mofunews.exe costs under Wine while seen and while no one can see it, against the Win32 floor.
 
 One private Wine prefix on one private Xvfb with openbox. For each state, over SECONDS:

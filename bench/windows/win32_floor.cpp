@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Win32 ticker of this kind can cost: a 320x64 popup tool window with a
 // line of Japanese text moved 3 px left every 50 ms on the same kind of timer. No pictures,
 // no data, no font search, so wine_bench.py can measure it exactly as it measures mofunews.exe.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """mofunews.exe against the Win32 floor program (win32_floor.exe), both under Wine, from outside.
 
 Both run alternating in one private Wine prefix on one private Xvfb with openbox:

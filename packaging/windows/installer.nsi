@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The per-user installer of mofunews.exe: no administrator rights, in the user's language
 ; (Japanese on a Japanese Windows, English otherwise), the data files beside the program as
 ; in the zip, and the user's own edits of those files kept through reinstall and uninstall.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the real mofunews binary on a private X display and drives it from outside.
 
 A `Display` is a private Xvfb with openbox on it, started by the project's one X

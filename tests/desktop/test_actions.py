@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the pointer does: dragging by the title strip, the close and launch buttons, and
 pressing the strip during a button's countdown."""
 

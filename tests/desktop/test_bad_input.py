@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Bad data a user can put in the working folder, and a display that goes away: the real binary.
 
 A broken file must give one `mofunews:` line naming the file and the place, a message

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Golden images of the window: the first frame (pictures only, from a data set without
 templates) and the pressed looks of the launch and close buttons, at scale 1 and at scale 2
 (QT_SCALE_FACTOR=2: 640x128 device pixels).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The pointer as the program reads it: a click is judged where it happened, also when
 the program reads its input late, and every button that drags does so, the side ones too."""
 

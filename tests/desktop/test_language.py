@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Messages in the user's language on the real desktop: the failure box in Japanese."""
 
 import os

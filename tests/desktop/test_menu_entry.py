@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installed desktop entry, started the way a menu or a session's autostart starts it.
 
 The build is installed into a scratch prefix; when the test runs as root (and not

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What a screen reader gets: the program's tree on the AT-SPI bus, read and used the way
 Orca reads and uses it, on a private session bus with its own accessibility bus."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Start-up: the window the window manager gets, and the failure path when a data file is missing."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The headline on screen: where it is drawn, how it moves, the talking face, and the next headline.
 
 The pictures-only look is taken from a run without templates; a run with one

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The program in a Wayland session: through XWayland when an X display is there, natively otherwise.
 
 Runs a headless weston beside the private X display; skipped only where weston is not

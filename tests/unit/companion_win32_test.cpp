@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The companion program's lookup on Windows: PATH is split on ';' (its entries hold
 // drive letters), only .exe and .com files start without a shell, and no loader is used.
 #include "actions/companion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/dispatcher.h"
 #include "tests/unit/test_support.h"
 

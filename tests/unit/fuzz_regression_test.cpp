@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs found or reached by fuzz/loader_fuzzer, replayed with the outcome they must have.
 // Each input is written as the fuzzer reads it: the five files joined by FF FF, in the order
 // Hinmei.sys, Jinmei.sys, Syozai.sys, Do.sys, mofunews.sys (see fuzz/README.md). To add a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hints for the user: a data file saved in UTF-8 or UTF-16 where Shift-JIS belongs, recognised
 // and answered with what the user's own system offers (iconv on Linux, Notepad's Save As on
 // Windows); a system's error text never shown with an insert left unfilled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data in a folder with a Japanese name: read and named in messages as UTF-8 on every
 // system, never through a narrow code page that cannot spell it.
 #include "data/news_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/accessible_model.h"
 #include "app/key_holder.h"
 #include "app/keyboard_mode.h"

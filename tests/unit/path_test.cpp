@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The logic's own path type against std::filesystem::path, which the Windows program
 // cannot afford to link but whose answers it must give: the same paths in, the same out.
 #include "platform/path.h"

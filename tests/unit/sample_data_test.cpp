@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "data/field_reader.h"
 #include "data/hints.h"
 #include "tests/unit/test_support.h"

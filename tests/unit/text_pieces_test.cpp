@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ticker/text_pieces.h"
 
 #include <gtest/gtest.h>

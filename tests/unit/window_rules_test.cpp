@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules every window toolkit takes from the logic: how twips land on pixels, how
 // the toolkits' mouse buttons and modifiers read, where the text row's line sits and
 // which part of it a headline can ink.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/qt/back_window.h"
 #include "app/qt/keyboard.h"
 #include "core/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window on Qt's offscreen platform where the device pixel ratio matters: input
 // mapped to twips, the pictures rendered, the label's text measured. Run at each common ratio.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run with two offscreen screens of ratios 1 and 2 (two_screens.json).
 
 #include "tests/widget/widget_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ticking pauses while the window cannot be seen: hidden (unmapped, minimised) it gets no ticks,
 // and shown again it goes on from where its headline stood; while the session's screen saver or
 // lock is on, as the desktop reports it on the session bus, neither. On Qt's offscreen platform,

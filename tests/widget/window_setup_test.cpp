@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the window is made of and how it fails, the same at any device pixel ratio:
 // run once, on Qt's offscreen platform at ratio 1. Pictures at other ratios are made here
 // directly; the window at each ratio is back_window_test.

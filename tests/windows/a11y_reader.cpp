@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A screen reader's view of the running toy, from another process, through Microsoft Active
 // Accessibility as Narrator's proxy and NVDA read it. One line of output per thing seen:
 //   a11y_reader tree            window HWND LEFT TOP RIGHT BOTTOM (the client area on the screen), then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Posts the ticker window a mouse move that says no button is down, as real Windows
 // sends one after a release went astray: a flick that ends outside a window that is
 // not in front gives it neither the button-up nor WM_CAPTURECHANGED. Wine never loses

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-executable.sh OBJDUMP PROGRAM.exe VERSION SETUP.exe ICON.ico
 # What Wine cannot show about the built program: that it needs no DLL beyond Windows' own
 # (static C++ runtime), is a 64-bit GUI program, and carries its manifest declaring

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Wine tests do to the running toy as Windows would, for the toy's good manners:
 //   citizen_probe move LEFT TOP        moves the toy's window there, as a vanished monitor leaves it
 //   citizen_probe display              sends WM_DISPLAYCHANGE, as after a change of resolution or monitors

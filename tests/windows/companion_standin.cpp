@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the companion program: writes how it was started to
 // companion-started.txt in its working folder (UTF-8): its own path, its whole
 // command line, and the window style it was asked to show.

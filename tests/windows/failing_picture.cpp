@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In place of app/win32/cached_layer.cpp in a test build of the program: the first picture
 // in memory (the window's frame, made with the window) is made, every later one is refused as
 // Windows refuses a DIB section when memory runs out. The next one is the background layer the

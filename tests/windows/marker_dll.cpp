@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for a stranger's DLL planted beside the program or in its working folder: once
 // loaded, it says so on the standard error, under the name it was planted as.
 #include <windows.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What Explorer reads from a Windows program's resources, without Windows.
 
 pe_resources.py PROGRAM.exe version          the version strings, one "block/name=value" a line

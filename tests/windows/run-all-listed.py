@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """run-all-listed.py PRESET [CTEST OPTION...]
 
 Runs ctest's PRESET and fails unless every test it lists ran: a test list that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shortcut_reader FILE.lnk: prints the shortcut's target, arguments and working folder,
 // one a line in UTF-8, as the Windows shell reads them.
 #include <windows.h>

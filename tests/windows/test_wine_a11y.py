@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine, read by screen readers of the project's own from another process: through
 Microsoft Active Accessibility the tree, the headline heard once per headline through a live-region
 change, the pressed look as a state change, the window topmost while a reader runs, the toy closed

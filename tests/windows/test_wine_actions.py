@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine, driven with the pointer: the drag by the title strip, the close
 and launch buttons, and a missing data file's message box."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine as a good citizen of Windows: it runs no stranger's DLL planted beside
 it or in its working folder, comes back on screen when the screen changes under it, and a second
 copy opens beside the first; it stops ticking while the session is locked or the display is off,

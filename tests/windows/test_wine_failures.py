@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine with a paint that fails: test builds of the program whose picture in
 memory cannot be made after the window's frame, so the first paint, which Windows runs inside
 UpdateWindow, fails as a shortage fails it; in the second build that failure escapes a noexcept

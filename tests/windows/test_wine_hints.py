@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine: its hints speak of Windows. A data file saved as UTF-8 or UTF-16 is
 answered with Notepad's Save As, by Notepad's own name for its byte order, never a Unix command; a
 missing data file is said to belong beside mofunews.exe, the sample folder named only where it is, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The installer under Wine, in a prefix of its own: the files beside the program, the user's
 edited news kept through a reinstall over a running toy and through the uninstall, the pages in
 Japanese on a Japanese Windows (screenshots, the uninstaller's pages among them), the sign-in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine among other windows and screens: a press raises it over a covering
 window, a change of scale mid-drag keeps the drag on the pointer, and it starts inside the
 work area. Wine has one screen and keeps an unactivated popup above every X window, so the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """mofunews.exe under Wine: the window, its look against the Linux build's golden images
 at 96 and 192 DPI, the headline's run through the text row, and the talking face."""
 

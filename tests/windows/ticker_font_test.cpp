@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 label's font under Wine: the size it asks for is the size the glyphs get.
 
 #include "app/win32/ticker_font.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 text row drawn from the measured pieces against the whole caption drawn in
 // one call, as the window drew it before: the same pixels, and a bounded number of
 // characters drawn however long the caption.

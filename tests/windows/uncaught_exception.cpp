@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An exception escaping a noexcept function, as a fault in a destructor or a callback would:
 // the program must end through its one failure path, message and exit status 1.
 #include "app/win32/failure_report.h"

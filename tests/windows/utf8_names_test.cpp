@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names the logic holds as UTF-8 (a companion program, a data file) reach Windows as the
 // same characters: the C++ library's narrow conversion would read them in a code page.
 #include "actions/companion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Wine tests ask of the running toy from another process, as Windows would act on it:
 //   window_probe dpi DPI LEFT TOP RIGHT BOTTOM   sends WM_DPICHANGED with that suggested rectangle, then
 //                                                the mouse moves Windows posts under a still pointer;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Linux desktop harness, pointed at mofunews.exe under Wine.
 
 MOFUNEWS_BINARY is a script that runs mofunews.exe in this build's Wine prefix,
