@@ -256,7 +256,9 @@ class CombinationTest(w.WineDesktopTest):
                 h.poll(lambda: all(line.endswith("|" + COMBINATION) and line.count(COMBINATION) == 1
                                    for line in self.probe("describe")), h.ACTION_TIMEOUT, 0.1,
                        "the copies to tell of the combination again")
-                self.assertEqual(self.forward(programs, ["combo", "combo"]), [0, 1])
+                # Whichever copy retried first after the release holds it now; the other comes next.
+                came = self.forward(programs, ["combo", "combo"])
+                self.assertIn(came, ([0, 1], [1, 0]), "the freed combination did not reach both copies in turn")
         finally:
             end_holder()
 
