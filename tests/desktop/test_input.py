@@ -44,7 +44,9 @@ class InputTest(h.DesktopTest):
     # pointer's press on the close button and then nothing until the next release, while the input
     # extension's device events (the slave pointer's) show the release on the button and the press
     # on the strip at that one server time; the click is so never seen.
-    @unittest.expectedFailure
+    # Lost in most runs but not all (a busy machine keeps it now and then), so it cannot be an
+    # expected failure either: left out until it is mended.
+    @unittest.skip("a click lost under the window manager's grab: not yet mended")
     def test_a_click_then_a_press_on_the_strip_sent_while_stopped_both_count(self):
         # The release on the close button and the press on the strip that follows it often share
         # one server time. Resumed, the click shows the close button's pressed look, and the press
