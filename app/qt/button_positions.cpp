@@ -124,6 +124,8 @@ void ButtonPositions::find_folded_clicks(xcb_input_button_press_event_t const& e
             && (next->time < event.time || next->root == root) && held(entry->button)
             && qt_button_of(entry->button) != Qt::NoButton;
         if (folded) {
+            if (m_folded.size() == m_seen.size())
+                m_folded.erase(m_folded.begin());
             m_folded.push_back({ *entry, *next });
             m_unreported.erase(next);
             m_unreported.erase(entry);
@@ -154,9 +156,16 @@ void ButtonPositions::replay_folded_clicks(QWindow& window, QEvent const& any)
     while (!m_folded.empty()) {
         auto const [release, press] = m_folded.front();
         Qt::MouseButton const button = qt_button_of(release.button);
-        // Not before Qt has had the press that the release ends.
-        if (!held.testFlag(button) || event.timestamp() < press.time)
+        if (event.timestamp() < press.time)
             return;
+        if (!held.testFlag(button)) {
+            // Not before Qt has had the press that the release ends, which comes no later
+            // than the folded press; after that, Qt has let the button go and nothing is left to put back.
+            if (event.timestamp() == press.time)
+                return;
+            m_folded.erase(m_folded.begin());
+            continue;
+        }
         m_folded.erase(m_folded.begin());
         send(window, QEvent::MouseButtonRelease, release, button, held & ~button);
         send(window, QEvent::MouseButtonPress, press, button, held);
