@@ -271,6 +271,8 @@ bool BackWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose)
         note_exposure();
+    if (watched == windowHandle())
+        m_button_positions.replay_folded_clicks(*windowHandle(), *event);
     // After a move by the compositor, whatever the window hears first from the
     // pointer (enter, move, press or the release) means the move is over.
     if (m_system_move && watched == windowHandle()) {

@@ -40,17 +40,12 @@ class InputTest(h.DesktopTest):
                 self.assertEqual(status, 0, f"run {run}: the program ended with status {status}")
         self.assertEqual(lost, [], f"clicks lost in runs {lost} of {RUNS}")
 
-    # Known fault, not yet mended: of this sequence the program's X connection gets the master
-    # pointer's press on the close button and then nothing until the next release, while the input
-    # extension's device events (the slave pointer's) show the release on the button and the press
-    # on the strip at that one server time; the click is so never seen.
-    # Lost in most runs but not all (a busy machine keeps it now and then), so it cannot be an
-    # expected failure either: left out until it is mended.
-    @unittest.skip("a click lost under the window manager's grab: not yet mended")
     def test_a_click_then_a_press_on_the_strip_sent_while_stopped_both_count(self):
         # The release on the close button and the press on the strip that follows it often share
-        # one server time. Resumed, the click shows the close button's pressed look, and the press
-        # abandons its countdown: the ticker goes on once the button is up.
+        # one server time; when the window manager's click-to-focus grab lets the first press go
+        # after both have queued, the master pointer folds them into a button held down and only
+        # the device reports them. Resumed, the click shows the close button's pressed look, and
+        # the press abandons its countdown: the ticker goes on once the button is up.
         lost = []
         for run in range(12):
             with self.display.start(files=FIXED_TEXT) as program:
