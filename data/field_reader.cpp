@@ -13,13 +13,6 @@
 
 namespace mofu {
 
-namespace {
-
-constexpr int CR = '\r';
-constexpr int LF = '\n';
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
-
 std::string hex_bytes(std::string_view bytes)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -32,6 +25,13 @@ std::string hex_bytes(std::string_view bytes)
     }
     return out;
 }
+
+namespace {
+
+constexpr int CR = '\r';
+constexpr int LF = '\n';
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // 1234567 as "1,234,567", the same in every locale.
 std::string grouped(std::uintmax_t number)

@@ -12,6 +12,9 @@
 
 namespace mofu {
 
+// Bytes as the messages show them: "E4 95 91".
+std::string hex_bytes(std::string_view bytes);
+
 // Where a field lies in its file, counted from 1 as an editor shows it.
 struct FieldPosition {
     int line = 1;

@@ -123,19 +123,6 @@ struct Tally {
     std::vector<std::string> misjudged;
 };
 
-std::string hex(std::string_view bytes)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char const b : bytes) {
-        if (!out.empty())
-            out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 0xF];
-    }
-    return out;
-}
-
 std::string reason(std::string const& bytes)
 {
     auto const costs = mofu::reading_costs(bytes);
@@ -156,12 +143,14 @@ void measure(Tally& tally, std::vector<Word> const& words, fs::path const& folde
         bool const utf8_loads = loads(w.utf8);
         if (!sjis_loads) {
             ++tally.sjis_refused;
-            tally.misjudged.push_back("Shift-JIS refused: " + w.utf8 + " (" + hex(w.sjis) + "): " + reason(w.sjis));
+            tally.misjudged.push_back(
+                "Shift-JIS refused: " + w.utf8 + " (" + mofu::hex_bytes(w.sjis) + "): " + reason(w.sjis));
         }
         if (utf8_loads) {
             ++tally.utf8_loaded;
             tally.utf8_loaded_tied += costs_utf8.utf8 == costs_utf8.cp932 ? 1 : 0;
-            tally.misjudged.push_back("UTF-8 loaded: " + w.utf8 + " (" + hex(w.utf8) + "): " + reason(w.utf8));
+            tally.misjudged.push_back(
+                "UTF-8 loaded: " + w.utf8 + " (" + mofu::hex_bytes(w.utf8) + "): " + reason(w.utf8));
         }
         if (n % 997 == 0
             && (loads_through_the_reader(folder, w.sjis) != sjis_loads
