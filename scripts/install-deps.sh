@@ -15,6 +15,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev libqt6test6
     xdotool python3 clang-format clang-tidy
+    x11-xserver-utils xrestop
     weston qt6-wayland
     desktop-file-utils appstream
     lintian dex man-db groff-base

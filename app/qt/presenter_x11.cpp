@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 
@@ -55,6 +56,21 @@ void put_image(xcb_connection_t* connection, xcb_pixmap_t pixmap, xcb_gcontext_t
     }
 }
 
+// Qt leaves a native child window at the device size it had on the screen it was made on: on a
+// screen of another ratio it is given the device rectangle of its logical one at that ratio.
+void fit_to_ratio(xcb_connection_t* connection, xcb_window_t window, QRect const& logical, qreal ratio)
+{
+    auto const edge = [ratio](int pixels) { return static_cast<std::int32_t>(geometry::device_edge(pixels, ratio)); };
+    std::int32_t const left = edge(logical.x());
+    std::int32_t const top = edge(logical.y());
+    std::array<std::uint32_t, 4> const values { static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(top),
+        static_cast<std::uint32_t>(edge(logical.x() + logical.width()) - left),
+        static_cast<std::uint32_t>(edge(logical.y() + logical.height()) - top) };
+    xcb_configure_window(connection, window,
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values.data());
+}
+
 xcb_gcontext_t make_gc(xcb_connection_t* connection, xcb_drawable_t drawable)
 {
     xcb_gcontext_t const gc = xcb_generate_id(connection);
@@ -97,6 +113,7 @@ void ServerRow::make_pixmap()
     m_ratio = devicePixelRatioF();
     m_row_width = static_cast<int>(width() * m_ratio);
     m_row_height = static_cast<int>(height() * m_ratio);
+    fit_to_ratio(m_connection, m_window, geometry(), m_ratio);
     // Two tiles' room past the row: a new stretch is composed every 1024 device pixels of travel.
     m_pixmap_width = m_row_width + 2 * TickerLabel::tile_width;
     m_pixmap = xcb_generate_id(m_connection);
@@ -169,6 +186,8 @@ void ServerPicture::set_looks(QImage const& shown, QImage const& blank)
     m_looks = { blank.convertToFormat(QImage::Format_ARGB32_Premultiplied),
         shown.convertToFormat(QImage::Format_ARGB32_Premultiplied) };
     m_size = shown.size();
+    if (m_connection != nullptr)
+        fit_to_ratio(m_connection, m_window, geometry(), devicePixelRatioF());
     present();
 }
 

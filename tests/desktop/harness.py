@@ -27,6 +27,7 @@ import contextlib
 import ctypes
 import itertools
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -679,6 +680,20 @@ class Program:
     def kill(self):
         self.note("killed")
         self.process.stop()
+
+    def server_pixmaps(self):
+        """How many pixmaps the X server holds for this process's connections (XRes, through xrestop)."""
+        out = self.display.x("xrestop", "-b", "-m", "1")
+        count, ours = None, False
+        for line in out.splitlines():
+            if not line.startswith((" ", "\t")):
+                pid = re.search(r"\( PID: *(\d+) *\):$", line)
+                ours = pid is not None and int(pid.group(1)) == self.pid
+            elif ours and line.strip().startswith("pixmaps "):
+                count = (count or 0) + int(line.split(":")[1])
+        if count is None:
+            raise AssertionError(f"xrestop lists no client of process {self.pid}:\n{out}")
+        return count
 
     # --- windows
 
