@@ -67,8 +67,7 @@ void fit_to_ratio(xcb_connection_t* connection, xcb_window_t window, QRect const
         static_cast<std::uint32_t>(edge(logical.x() + logical.width()) - left),
         static_cast<std::uint32_t>(edge(logical.y() + logical.height()) - top) };
     xcb_configure_window(connection, window,
-        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-        values.data());
+        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values.data());
 }
 
 xcb_gcontext_t make_gc(xcb_connection_t* connection, xcb_drawable_t drawable)

@@ -65,9 +65,10 @@ class RescaleTest(unittest.TestCase):
         return self.display.start(files=files, env={"MOFUNEWS_PRESENTER": PRESENTER,
                                                     "QT_SCREEN_SCALE_FACTORS": SCALE_FACTORS})
 
-    def drag_to(self, program, scale, left):
+    def drag_to(self, program, scale, left, while_held=None):
         """Drags the window by its title strip until it lies wholly on the monitor starting at
-        `left`, at `scale` device pixels a logical pixel; releases, and returns its geometry."""
+        `left`, at `scale` device pixels a logical pixel; calls while_held(), if given, before the
+        release, and returns the window's geometry."""
         g = program.geometry()
         ratio = g.width // h.WIDTH
         grab = (g.x + g.width // 2, g.y + h.STRIP_POINT[1] * ratio)
@@ -87,8 +88,12 @@ class RescaleTest(unittest.TestCase):
         try:
             arrived_at = h.poll(arrived, h.ACTION_TIMEOUT, 0.02, f"the window on the monitor at x={left}")
         except TimeoutError:
+            self.display.xdotool("mouseup", 1)
             self.fail(f"the pointer dragged the window to {target}, but it is {program.geometry()}, not wholly on "
                       f"the monitor at x={left} at {h.WIDTH * scale}x{h.HEIGHT * scale}")
+        try:
+            if while_held:
+                while_held()
         finally:
             self.display.xdotool("mouseup", 1)
         program.note(f"dragged to {arrived_at}")
@@ -110,27 +115,52 @@ class RescaleTest(unittest.TestCase):
             matched.add(best)
         self.assertEqual(matched, {0, 1}, f"{label}: only one face look showed at scale {scale}")
 
-    def assert_scrolling(self, program, scale, label):
-        """The headline moves on, by whole steps of three logical pixels at `scale`."""
-        first = poll_ink(program, scale)
-        first_ink = h.ink_columns(first, scale=scale)
+    def assert_held_golden(self, program, scale, label):
+        """Held by the drag, the ticker stands still; the frame it holds comes to match one of the
+        first-frame golden pair of `scale`: what a screen change shows without waiting for a tick."""
+        last = []
 
-        def moved():
-            image = program.shot()
-            ink = h.ink_columns(image, scale=scale)
-            return (image, ink) if ink != first_ink and h.ink_amount(ink) >= 60 else None
+        def matching():
+            look = program.shot()
+            last[:] = [look]
+            if (look.width, look.height) != (h.WIDTH * scale, h.HEIGHT * scale):
+                return False
+            best, mismatches = h.closest_golden(look.save_png(self.scratch / f"{label}-held.png"), scale, "first-frame")
+            return mismatches[best] <= h.golden_allowance(scale)
 
         try:
-            later, later_ink = h.poll(moved, h.ACTION_TIMEOUT, 0.01, "the headline to move")
+            h.poll(matching, h.ACTION_TIMEOUT, 0.05)
         except TimeoutError:
-            kept = program.save_shot(f"rescale-{PRESENTER or 'server'}-{label}-text", first)
-            self.fail(f"{label}: the headline did not move in {h.ACTION_TIMEOUT:.0f} s; it stands as in {kept}")
-        shift = h.best_shift(first_ink, later_ink, 60 * scale)
-        if shift is None or shift[1] != 0 or shift[0] <= 0 or shift[0] % (3 * scale) != 0:
-            kept = [program.save_shot(f"rescale-{PRESENTER or 'server'}-{label}-text-{n}", image)
-                    for n, image in enumerate((first, later))]
-            self.fail(f"{label}: the text did not move on by whole steps of {3 * scale} device pixels"
-                      f" (shift, mismatching, compared: {shift}); the frames are {kept}")
+            kept = program.save_shot(f"rescale-{PRESENTER or 'server'}-{label}-held", last[0])
+            self.fail(f"{label}: held by the drag, the window never matched a scale {scale} golden image in "
+                      f"{h.ACTION_TIMEOUT:.0f} s; the last frame is {kept}")
+
+    def assert_scrolling(self, program, scale, label, attempts=3):
+        """The headline moves on, by whole steps of three logical pixels at `scale`. Judged on two
+        frames in a row; where the next headline comes in between them, on the next two."""
+        judged = []
+        for _ in range(attempts):
+            first = poll_ink(program, scale)
+            first_ink = h.ink_columns(first, scale=scale)
+
+            def moved():
+                image = program.shot()
+                ink = h.ink_columns(image, scale=scale)
+                return (image, ink) if ink != first_ink and h.ink_amount(ink) >= 60 else None
+
+            try:
+                later, later_ink = h.poll(moved, h.ACTION_TIMEOUT, 0.01, "the headline to move")
+            except TimeoutError:
+                kept = program.save_shot(f"rescale-{PRESENTER or 'server'}-{label}-text", first)
+                self.fail(f"{label}: the headline did not move in {h.ACTION_TIMEOUT:.0f} s; it stands as in {kept}")
+            shift = h.best_shift(first_ink, later_ink, 60 * scale)
+            if shift is not None and shift[1] == 0 and shift[0] > 0 and shift[0] % (3 * scale) == 0:
+                return
+            judged.append((shift, first, later))
+        kept = [program.save_shot(f"rescale-{PRESENTER or 'server'}-{label}-text-{n}", image)
+                for n, image in enumerate(judged[-1][1:])]
+        self.fail(f"{label}: the text did not move on by whole steps of {3 * scale} device pixels (shift, mismatching,"
+                  f" compared: {[j[0] for j in judged]}); the last two frames are {kept}")
 
     def assert_no_x_error(self, program):
         errors = [line for line in program.stderr().splitlines() if any(e in line for e in X_ERRORS)]
@@ -143,9 +173,9 @@ class RescaleTest(unittest.TestCase):
             self.assert_golden(program, 1, "start")
             pixmaps = program.server_pixmaps()
             program.note(f"{pixmaps} pixmaps on the server at the start")
-            self.drag_to(program, 2, MONITOR_WIDTH)
+            self.drag_to(program, 2, MONITOR_WIDTH, lambda: self.assert_held_golden(program, 2, "held-at-ratio-2"))
             self.assert_golden(program, 2, "moved-to-ratio-2")
-            self.drag_to(program, 1, 0)
+            self.drag_to(program, 1, 0, lambda: self.assert_held_golden(program, 1, "held-at-ratio-1"))
             self.assert_golden(program, 1, "moved-back-to-ratio-1")
             for _ in range(ROUND_TRIPS - 1):
                 self.drag_to(program, 2, MONITOR_WIDTH)
