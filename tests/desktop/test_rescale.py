@@ -27,7 +27,10 @@ SCALE_FACTORS = "left=1;right=2"
 FILM_SECONDS = 0.6  # a dozen ticks: both face looks come by
 ROUND_TRIPS = 3  # moves there and back before the server's pixmaps are counted again
 TEXT = "MOFU-0123"
-X_ERRORS = ("XCB error", "X Error", "BadMatch", "BadDrawable", "BadPixmap", "BadValue")
+# Qt's xcb plugin reports an X error of its connection, which the row and the face share, only
+# as a debug message of this category.
+LOGGING_RULES = "qt.qpa.xcb.debug=true"
+X_ERRORS = ("XCB error", "X Error")  # as Qt's xcb plugin and Xlib report one
 
 
 class TwoRatioDisplay(h.Display):
@@ -48,21 +51,17 @@ class TwoRatioDisplay(h.Display):
             raise h.SessionError(f"the screen was not split into two monitors:\n{monitors}")
 
 
-class RescaleTest(unittest.TestCase):
+class RescaleTest(h.DesktopTest):
     @classmethod
     def setUpClass(cls):
         cls.display = TwoRatioDisplay().__enter__()
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.__exit__(None, None, None)
-
     def setUp(self):
-        h._current_test = self.id()
+        super().setUp()
         self.scratch = Path(self.enterContext(tempfile.TemporaryDirectory(prefix="mofunews-rescale-")))
 
     def start(self, files):
-        return self.display.start(files=files, env={"MOFUNEWS_PRESENTER": PRESENTER,
+        return self.display.start(files=files, env={"MOFUNEWS_PRESENTER": PRESENTER, "QT_LOGGING_RULES": LOGGING_RULES,
                                                     "QT_SCREEN_SCALE_FACTORS": SCALE_FACTORS})
 
     def drag_to(self, program, scale, left, while_held=None):
@@ -165,6 +164,7 @@ class RescaleTest(unittest.TestCase):
     def assert_no_x_error(self, program):
         errors = [line for line in program.stderr().splitlines() if any(e in line for e in X_ERRORS)]
         self.assertEqual(errors, [], "X errors reached the program's output")
+        self.assertEqual(program.failure_lines(), [])
 
     def test_pictures_follow_the_ratio_and_server_pixmaps_do_not_grow(self):
         with self.start({"mofunews.sys": h.NO_TEMPLATES}) as program:
