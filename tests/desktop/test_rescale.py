@@ -14,7 +14,6 @@ On X the row and the face are the server's copies of pictures it holds; MOFUNEWS
 
 import os
 import tempfile
-import time
 import unittest
 from pathlib import Path
 
