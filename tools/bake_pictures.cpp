@@ -40,8 +40,8 @@ int main(int argc, char* argv[])
 
     try {
         QSaveFile out(args.at(1));
-        if (!out.open(QIODevice::WriteOnly) || out.write(mofu::pack_pictures(mofu::render_pictures(percent / 100.0))) < 0
-            || !out.commit())
+        if (!out.open(QIODevice::WriteOnly)
+            || out.write(mofu::pack_pictures(mofu::render_pictures(percent / 100.0))) < 0 || !out.commit())
             return fail(QStringLiteral("cannot write '%1': %2").arg(args.at(1), out.errorString()));
     } catch (mofu::Failure const& failure) {
         return fail(QString::fromStdString(failure.what()));

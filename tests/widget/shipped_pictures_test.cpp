@@ -18,7 +18,10 @@ namespace {
 
 constexpr std::array shipped_percents { MOFUNEWS_ART_SCALES };
 
-qsizetype threads_now() { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
+qsizetype threads_now()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 }
 
@@ -63,7 +66,8 @@ private slots:
                     auto const* const a = got.constScanLine(y);
                     auto const* const b = want.constScanLine(y);
                     auto const row = static_cast<std::size_t>(want.bytesPerLine());
-                    QVERIFY2(std::memcmp(a, b, row) == 0, qPrintable(QStringLiteral("picture %1 differs in row %2").arg(n).arg(y)));
+                    QVERIFY2(std::memcmp(a, b, row) == 0,
+                        qPrintable(QStringLiteral("picture %1 differs in row %2").arg(n).arg(y)));
                 }
             }
         }
