@@ -26,6 +26,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void mark_opaque();
+
     Picture m_picture;
     QPixmap m_pixmap;
     QImage m_device_pixels; // the picture copied one to one, never scaled while painting
