@@ -120,13 +120,14 @@ void BackWindow::render_artwork()
         picture->set_pixmap(artwork.picture(picture->picture()));
     m_label->set_backdrop(artwork.picture(Picture::background));
     m_artwork_ratio = ratio;
-    hand_face_to_presenter();
+    hand_pictures_to_presenter();
 }
 
-void BackWindow::hand_face_to_presenter()
+void BackWindow::hand_pictures_to_presenter()
 {
     if (!m_presenter)
         return;
+    m_presenter->set_ratio(m_artwork_ratio);
     QPixmap const& background = control(Picture::background)->pixmap();
     qreal const ratio = background.devicePixelRatio();
     QRectF const face = picture_rect(Picture::face);
@@ -142,7 +143,7 @@ void BackWindow::show_window()
     keep_off_taskbar(*this);
     if (!m_presenter) {
         m_presenter = make_presenter(*this, *m_label);
-        hand_face_to_presenter();
+        hand_pictures_to_presenter();
     }
     show();
     windowHandle()->installEventFilter(this);

@@ -61,8 +61,8 @@ protected:
 
 private:
     void render_artwork();
-    // The face's looks to the presenter, when it shows the face itself.
-    void hand_face_to_presenter();
+    // The window's ratio to the presenter, and the face's looks when it shows the face itself.
+    void hand_pictures_to_presenter();
     void mouse_event(Picture control, QEvent* event);
     void end_system_move();
     // Ticking pauses while the window is not exposed (unmapped, minimised) and resumes where it stood.

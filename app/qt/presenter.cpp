@@ -20,6 +20,7 @@ namespace {
 class WidgetPresenter final : public RowPresenter {
 public:
     explicit WidgetPresenter(TickerLabel& label) { label.set_repaints(true); }
+    void set_ratio(qreal /*ratio*/) override { }
     void row_changed() override { }
     void caption_changed() override { }
     bool set_face_looks(QImage const& /*talking*/, QImage const& /*blank*/) override { return false; }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <QtGlobal>
+
 class QImage;
 class QWidget;
 
@@ -21,6 +23,10 @@ public:
     RowPresenter(RowPresenter const&) = delete;
     RowPresenter& operator=(RowPresenter const&) = delete;
 
+    // The window's device pixel ratio, when it is first shown and after a move to a screen of
+    // another: what the presenter holds is made again for it. Asked of the window only then,
+    // since a tick that asks it reads the window's screen each time.
+    virtual void set_ratio(qreal ratio) = 0;
     // The label's left edge changed: the row on screen follows.
     virtual void row_changed() = 0;
     // The label's caption changed.

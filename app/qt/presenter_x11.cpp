@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uint8_t x_depth = 24; // the only depth the row is sent in: 32 bits a pixel, the top byte unused
 
-// A native window of depth 24 on Qt's connection, else none.
-xcb_connection_t* usable_connection(QWidget& widget, xcb_window_t& window)
+// Makes `widget` a native window; true when it has the depth the row is sent in.
+bool usable_window(QWidget& widget, xcb_window_t& window)
 {
     // A window of its own that Qt never paints: the server fills it from pixmaps.
     widget.setAttribute(Qt::WA_NativeWindow);
@@ -30,15 +30,21 @@ xcb_connection_t* usable_connection(QWidget& widget, xcb_window_t& window)
     widget.setAttribute(Qt::WA_NoSystemBackground);
     xcb_connection_t* const connection = x_connection();
     if (connection == nullptr)
-        return nullptr;
+        return false;
     window = static_cast<xcb_window_t>(widget.winId());
     // A part of the window, not a window of the program's for anyone to find by its process.
     xcb_delete_property(connection, window, intern_atom(connection, "_NET_WM_PID"));
+    // A round trip: the server has made the window before any other connection names it.
     xcb_get_geometry_reply_t* const shape
         = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
     bool const usable = shape != nullptr && shape->depth == x_depth;
     std::free(shape);
-    return usable ? connection : nullptr;
+    return usable;
+}
+
+xcb_get_geometry_reply_t* geometry_of(xcb_connection_t* connection, xcb_window_t window)
+{
+    return xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
 }
 
 // Sends an opaque image into a pixmap at (0, 0), in pieces of whole rows that fit the server's largest request.
@@ -81,12 +87,69 @@ xcb_gcontext_t make_gc(xcb_connection_t* connection, xcb_drawable_t drawable)
 
 }
 
+ServerLink::ServerLink(xcb_window_t probe)
+{
+    xcb_connection_t* const qt = x_connection();
+    xcb_connection_t* const own = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(own) == 0) {
+        // The same server when it shows the same window at the same place: Qt may have been
+        // told of another display than DISPLAY names.
+        xcb_get_geometry_reply_t* const theirs = geometry_of(qt, probe);
+        xcb_get_geometry_reply_t* const ours = geometry_of(own, probe);
+        bool const same = theirs != nullptr && ours != nullptr && theirs->root == ours->root
+            && theirs->depth == ours->depth && theirs->x == ours->x && theirs->y == ours->y
+            && theirs->width == ours->width && theirs->height == ours->height;
+        std::free(theirs);
+        std::free(ours);
+        if (same) {
+            m_connection = own;
+            return;
+        }
+    }
+    xcb_disconnect(own);
+}
+
+ServerLink::~ServerLink()
+{
+    // Every pixmap and graphics context made on the connection goes with it.
+    if (m_connection != nullptr)
+        xcb_disconnect(m_connection);
+}
+
+void ServerLink::drop_events() const
+{
+    // Nothing is asked for on this connection; only an error can come back (a copy to a
+    // window already gone), and it is left unread no longer than until the next stretch.
+    while (xcb_generic_event_t* const event = xcb_poll_for_event(m_connection))
+        std::free(event);
+}
+
 ServerRow::ServerRow(QWidget& window, TickerLabel& label)
     : QWidget(&window)
     , m_label(label)
 {
     setGeometry(pixel_rect(geometry::shown_row));
-    m_connection = usable_connection(*this, m_window);
+    m_usable = usable_window(*this, m_window);
+}
+
+void ServerRow::use(std::shared_ptr<ServerLink> link)
+{
+    release();
+    m_link = std::move(link);
+    m_connection = m_link->connection();
+    if (m_ratio != 0)
+        make_pixmap();
+}
+
+void ServerRow::set_ratio(qreal ratio)
+{
+    if (ratio == m_ratio && m_pixmap != 0)
+        return;
+    m_ratio = ratio;
+    if (m_connection == nullptr)
+        return;
+    make_pixmap();
+    present();
 }
 
 ServerRow::~ServerRow() { release(); }
@@ -109,7 +172,6 @@ void ServerRow::release()
 void ServerRow::make_pixmap()
 {
     release();
-    m_ratio = devicePixelRatioF();
     m_row_width = static_cast<int>(width() * m_ratio);
     m_row_height = static_cast<int>(height() * m_ratio);
     fit_to_ratio(m_connection, m_window, geometry(), m_ratio);
@@ -119,6 +181,8 @@ void ServerRow::make_pixmap()
     xcb_create_pixmap(m_connection, x_depth, m_pixmap, m_window, static_cast<std::uint16_t>(m_pixmap_width),
         static_cast<std::uint16_t>(m_row_height));
     m_gc = make_gc(m_connection, m_pixmap);
+    // A new stretch goes out in one write, not in pieces the server must read before the next.
+    make_room(m_connection, m_pixmap_width * m_row_height * 4);
 }
 
 void ServerRow::compose(qint64 from)
@@ -127,6 +191,7 @@ void ServerRow::compose(qint64 from)
     QImage image(m_pixmap_width, m_row_height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     m_label.draw_text_into(image, from);
+    m_link->drop_events();
     put_image(m_connection, m_pixmap, m_gc, image);
     m_stretch = from;
     m_stretch_valid = true;
@@ -134,11 +199,8 @@ void ServerRow::compose(qint64 from)
 
 void ServerRow::present()
 {
-    if (m_connection == nullptr)
+    if (m_pixmap == 0)
         return;
-    // Made again at another ratio (a move to another screen).
-    if (devicePixelRatioF() != m_ratio)
-        make_pixmap();
     // The text's device x at the row's left edge; the label starts at the window's left.
     qint64 const origin = geometry::device_edge(m_label.left(), m_ratio);
     qint64 const shown_from = geometry::device_edge(geometry::to_pixels(geometry::shown_row.left), m_ratio) - origin;
@@ -151,15 +213,17 @@ void ServerRow::present()
 void ServerRow::paintEvent(QPaintEvent* /*event*/)
 {
     present();
-    if (m_connection != nullptr)
+    if (m_pixmap != 0)
         xcb_flush(m_connection);
 }
 
-ServerPicture::ServerPicture(QWidget& window, QRect rect)
+ServerPicture::ServerPicture(QWidget& window, QRect rect, std::shared_ptr<ServerLink> link)
     : QWidget(&window)
+    , m_link(std::move(link))
 {
     setGeometry(rect);
-    m_connection = usable_connection(*this, m_window);
+    if (usable_window(*this, m_window))
+        m_connection = m_link->connection();
 }
 
 ServerPicture::~ServerPicture() { release(); }
@@ -200,7 +264,7 @@ void ServerPicture::show_look(bool shown)
 
 void ServerPicture::present()
 {
-    if (m_connection == nullptr || m_looks[0].isNull())
+    if (m_connection == nullptr || m_size.isEmpty())
         return;
     if (m_gc == 0) {
         m_gc = make_gc(m_connection, m_window);
@@ -224,16 +288,19 @@ void ServerPicture::paintEvent(QPaintEvent* /*event*/)
 
 ServerRowPresenter::ServerRowPresenter(QWidget& window, TickerLabel& label)
     : m_row(new ServerRow(window, label))
-    , m_connection(x_connection())
 {
-    if (!m_row->ready()) {
+    if (m_row->usable())
+        m_link = std::make_shared<ServerLink>(m_row->window());
+    if (m_link == nullptr || !m_link->ready()) {
         delete m_row;
         m_row = nullptr;
+        m_link = nullptr;
         return;
     }
+    m_row->use(m_link);
     label.set_repaints(false);
     m_row->show();
-    m_face = new ServerPicture(window, picture_rect(Picture::face));
+    m_face = new ServerPicture(window, picture_rect(Picture::face), m_link);
     if (m_face->ready()) {
         m_face->show();
     } else {
@@ -256,10 +323,12 @@ void ServerRowPresenter::show_face(bool talking)
         m_face->show_look(talking);
 }
 
+void ServerRowPresenter::set_ratio(qreal ratio) { m_row->set_ratio(ratio); }
+
 void ServerRowPresenter::row_changed() { m_row->present(); }
 
 // The row's and the face's copies of one event go out together, so no one sees one without the other.
-void ServerRowPresenter::send() { xcb_flush(m_connection); }
+void ServerRowPresenter::send() { xcb_flush(m_link->connection()); }
 
 void ServerRowPresenter::caption_changed()
 {

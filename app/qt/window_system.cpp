@@ -75,6 +75,15 @@ void keep_off_taskbar(QWidget& window)
     xcb_flush(connection);
 }
 
+void make_room(xcb_connection_t* connection, int bytes)
+{
+    int const socket = xcb_get_file_descriptor(connection);
+    int now = 0;
+    socklen_t length = sizeof now;
+    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &now, &length) == 0 && now < bytes)
+        setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 void make_room_for_a_frame(QWidget const& window)
 {
     xcb_connection_t* const connection = x_connection();
@@ -85,12 +94,7 @@ void make_room_for_a_frame(QWidget const& window)
     // lets every paint go out in one write; the system caps what it grants.
     qreal const ratio = window.devicePixelRatioF();
     auto const frame = static_cast<int>(window.width() * ratio) * static_cast<int>(window.height() * ratio) * 4;
-    int const wanted = 2 * frame;
-    int const socket = xcb_get_file_descriptor(connection);
-    int now = 0;
-    socklen_t length = sizeof now;
-    if (getsockopt(socket, SOL_SOCKET, SO_SNDBUF, &now, &length) == 0 && now < wanted)
-        setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &wanted, sizeof wanted);
+    make_room(connection, 2 * frame);
 }
 
 }

@@ -31,6 +31,8 @@ xcb_atom_t intern_atom(xcb_connection_t* connection, char const* name);
 // hints (X11); call before the window is first shown.
 void keep_off_taskbar(QWidget& window);
 
+// Lets `connection` take `bytes` in one write, as far as the system grants.
+void make_room(xcb_connection_t* connection, int bytes);
 // On X, lets the connection take a whole frame of the window at its ratio in one write.
 void make_room_for_a_frame(QWidget const& window);
 

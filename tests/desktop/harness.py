@@ -682,18 +682,28 @@ class Program:
         self.process.stop()
 
     def server_pixmaps(self):
-        """How many pixmaps the X server holds for this process's connections (XRes, through xrestop)."""
+        """How many pixmaps the X server holds for this process's connections (XRes, through xrestop).
+
+        xrestop names a client's process by the _NET_WM_PID of its windows. The program's second
+        connection, which only draws the row and the face, has no window and so no name: the
+        clients without either, in this private session, are counted as the program's too."""
         out = self.display.x("xrestop", "-b", "-m", "1")
-        count, ours = None, False
+        clients = []
         for line in out.splitlines():
             if not line.startswith((" ", "\t")):
-                pid = re.search(r"\( PID: *(\d+) *\):$", line)
-                ours = pid is not None and int(pid.group(1)) == self.pid
-            elif ours and line.strip().startswith("pixmaps "):
-                count = (count or 0) + int(line.split(":")[1])
-        if count is None:
+                pid = re.search(r"\( PID: *(\d+|\?) *\):$", line)
+                clients.append({"pid": pid.group(1) if pid else None, "header": line})
+            elif clients and ":" in line:
+                key, value = line.split(":", 1)
+                try:
+                    clients[-1][key.strip()] = int(value.strip().lstrip("~"))
+                except ValueError:
+                    pass
+        named = [c for c in clients if c["pid"] == str(self.pid)]
+        if not named:
             raise AssertionError(f"xrestop lists no client of process {self.pid}:\n{out}")
-        return count
+        drawing = [c for c in clients if c["pid"] == "?" and c.get("windows", 1) == 0 and "<unknown>" in c["header"]]
+        return sum(c.get("pixmaps", 0) for c in named + drawing)
 
     # --- windows
 
