@@ -20,6 +20,11 @@ namespace {
 
 constexpr std::uint8_t x_depth = 24; // the only depth the row is sent in: 32 bits a pixel, the top byte unused
 
+xcb_get_geometry_reply_t* geometry_of(xcb_connection_t* connection, xcb_window_t window)
+{
+    return xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+}
+
 // Makes `widget` a native window; true when it has the depth the row is sent in.
 bool usable_window(QWidget& widget, xcb_window_t& window)
 {
@@ -35,16 +40,10 @@ bool usable_window(QWidget& widget, xcb_window_t& window)
     // A part of the window, not a window of the program's for anyone to find by its process.
     xcb_delete_property(connection, window, intern_atom(connection, "_NET_WM_PID"));
     // A round trip: the server has made the window before any other connection names it.
-    xcb_get_geometry_reply_t* const shape
-        = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t* const shape = geometry_of(connection, window);
     bool const usable = shape != nullptr && shape->depth == x_depth;
     std::free(shape);
     return usable;
-}
-
-xcb_get_geometry_reply_t* geometry_of(xcb_connection_t* connection, xcb_window_t window)
-{
-    return xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
 }
 
 // Sends an opaque image into a pixmap at (0, 0), in pieces of whole rows that fit the server's largest request.
@@ -134,11 +133,8 @@ ServerRow::ServerRow(QWidget& window, TickerLabel& label)
 
 void ServerRow::use(std::shared_ptr<ServerLink> link)
 {
-    release();
     m_link = std::move(link);
     m_connection = m_link->connection();
-    if (m_ratio != 0)
-        make_pixmap();
 }
 
 void ServerRow::set_ratio(qreal ratio)
